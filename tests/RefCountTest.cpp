@@ -1,0 +1,87 @@
+#include "CommonI/RefCountPtr.h"
+#include "CommonI/TRefCountHelper.h"
+#include "VnI/IStringContainer.h"
+#include "s/CStringContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A self-counted object that tells how often it was destroyed.
+class Probe final : public CommonI::TRefCountHelperBase<Probe, 0> {
+public:
+    explicit Probe(int* destroyed) : m_destroyed(destroyed) {}
+    ~Probe() override { ++*m_destroyed; }
+    CitI::IInterface* GetInterface(const Port::XUID& id) override {
+        return id == CommonI::IID_IRefCount || id == CitI::IID_IInterface ? this : nullptr;
+    }
+
+private:
+    int* m_destroyed;
+};
+
+int CountOf(CitI::IInterface* p) {
+    int count = -1;
+    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
+    return count;
+}
+
+} // namespace
+
+TEST(RefCounting, ConcurrentAddRefReleasePairsLeaveTheCountAndDestroyOnce) {
+    int destroyed = 0;
+    auto* probe = new Probe(&destroyed);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([probe] {
+            for (int i = 0; i < 100000; ++i) {
+                probe->AddRef();
+                probe->Release();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(CountOf(probe), 1);
+    EXPECT_EQ(destroyed, 0);
+    probe->Release();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(RefCounting, CountedPointerAddsOnCopyAndDropsOnReset) {
+    int destroyed = 0;
+    auto adopted = CommonI::RefCountPtr<CitI::IInterface>::Adopt(new Probe(&destroyed));
+    EXPECT_EQ(CountOf(adopted.Get()), 1);
+    {
+        CommonI::RefCountPtr<CitI::IInterface> copy = adopted;
+        EXPECT_EQ(CountOf(adopted.Get()), 2);
+        CommonI::RefCountPtr<CitI::IInterface> fromRaw(adopted.Get());
+        EXPECT_EQ(CountOf(adopted.Get()), 3);
+        CommonI::RefCountPtr<CitI::IInterface> moved = std::move(copy);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(CountOf(adopted.Get()), 3);
+    }
+    EXPECT_EQ(CountOf(adopted.Get()), 1);
+    adopted = adopted; // self-assignment keeps the reference
+    EXPECT_EQ(CountOf(adopted.Get()), 1);
+    adopted.Reset();
+    EXPECT_FALSE(adopted);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(RefCounting, CreateInstanceGivesCountOneThroughAnyInterface) {
+    auto container = Vn::Eng::CStringContainer::CreateInstance();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(CountOf(container.Get()), 1);
+    CitI::IInterface* iterator = container->GetInterface(VnI::IID_IStringIterator);
+    EXPECT_EQ(CountOf(iterator), 1);
+    container->AddString("x"); // the count is the object's, not the interface's
+    static_cast<CommonI::IRefCount*>(iterator->GetInterface(CommonI::IID_IRefCount))->AddRef();
+    EXPECT_EQ(CountOf(container.Get()), 2);
+    static_cast<CommonI::IRefCount*>(iterator->GetInterface(CommonI::IID_IRefCount))->Release();
+    EXPECT_EQ(CountOf(container.Get()), 1);
+}
