@@ -1,0 +1,517 @@
+//===-- tests/tool/FileSafetyProcessTest.cpp - venlomer's files under attack ----===//
+//
+// The built tool, run as a user would run it in a shared folder: planted links, outputs
+// that are inputs, special files, concurrent runs, kills in the middle of a write, and
+// inputs it must refuse. Every run has a time limit so that a tool that blocks fails the
+// test instead of hanging it.
+//
+//===------------------------------------------------------------------------------===//
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct Result {
+    int status = -1; // 124 when the time limit ended the run
+    std::string out;
+    std::string err;
+};
+
+// A whole SVG document: the tool's pictures end with the closing tag and a newline.
+bool WholeSvg(const std::string& text) {
+    return text.rfind("<?xml", 0) == 0 && text.size() > 7 &&
+           text.compare(text.size() - 7, 7, "</svg>\n") == 0;
+}
+
+class FileSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "venlomer-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_chipDb = (m_dir / "chip.txt").string();
+        fs::copy_file(VENLOMER_BUNDLED_CHIPDB, m_chipDb);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_dir, ec);
+    }
+
+    std::string Command(const std::vector<std::string>& args, const std::string& tag) {
+        std::string command =
+            "cd " + Quote(m_dir.string()) + " && timeout 120 " + Quote(VENLOMER_TOOL_PATH);
+        for (const auto& arg : args) {
+            command += " " + Quote(arg);
+        }
+        return command + " >" + Quote((m_dir / ("stdout" + tag)).string()) + " 2>" +
+               Quote((m_dir / ("stderr" + tag)).string()) + " </dev/null";
+    }
+
+    Result Run(const std::vector<std::string>& args) {
+        Result result;
+        int raw = std::system(Command(args, "").c_str());
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = Slurp(m_dir / "stdout");
+        result.err = Slurp(m_dir / "stderr");
+        return result;
+    }
+
+    Result Draw(const std::string& svg, const std::string& find = "Bank=0") {
+        return Run({"floorplan", "--chipdb", m_chipDb, "--find", find, "--svg", svg});
+    }
+
+    fs::path m_dir;
+    std::string m_chipDb;
+};
+
+// ---- writing ---------------------------------------------------------------------------
+
+TEST_F(FileSafety, APlantedLinkInTheOutputFolderNeverRedirectsTheWrite) {
+    Put(m_dir / "victim.txt", "the planter's target");
+    fs::create_directory(m_dir / "shared");
+    fs::create_symlink(m_dir / "victim.txt", m_dir / "shared" / "out.svg.part");
+    Result result = Draw((m_dir / "shared" / "out.svg").string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "the planter's target");
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "shared" / "out.svg")));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "shared" / "out.svg.part"));
+}
+
+TEST_F(FileSafety, AnOutputThatIsTheChipDatabaseIsRefusedBeforeAnythingIsWritten) {
+    const std::string original = Slurp(m_chipDb);
+    fs::create_hard_link(m_chipDb, m_dir / "hard.txt");
+    fs::create_symlink("chip.txt", m_dir / "soft.txt");
+    for (const std::string& svg : {m_chipDb, std::string("./chip.txt"), std::string("hard.txt"),
+                                   std::string("soft.txt"), (m_dir / "." / "chip.txt").string()}) {
+        Result result = Draw(svg);
+        EXPECT_EQ(result.status, 1) << svg;
+        EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
+        EXPECT_EQ(Slurp(m_chipDb), original) << svg;
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir / "soft.txt"));
+}
+
+TEST_F(FileSafety, AnOutputThatIsTheColourSchemeIsRefused) {
+    const fs::path scheme = m_dir / "rareroded.acd";
+    fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", scheme);
+    const std::string original = Slurp(scheme);
+    // The scheme is looked up along the data path: point it here.
+    int raw = std::system(("export VENLOMER_DATA_PATH=" + Quote(m_dir.string()) + "; " +
+                           Command({"colors", "--svg", "rareroded.acd"}, ""))
+                              .c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_TRUE(Contains(Slurp(m_dir / "stderr"), "same file as the input"))
+        << Slurp(m_dir / "stderr");
+    EXPECT_EQ(Slurp(scheme), original);
+}
+
+TEST_F(FileSafety, ADeviceOutputIsWrittenInPlaceAndStaysADevice) {
+    Result result = Draw("/dev/null");
+    ASSERT_EQ(result.status, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+
+    // A private device shows that the tool itself did not replace it.
+    const fs::path device = m_dir / "null";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod of a private character device is not allowed here: "
+                     << std::strerror(errno);
+    }
+    fs::create_symlink(device, m_dir / "to-null");
+    for (const std::string& svg : {device.string(), (m_dir / "to-null").string()}) {
+        result = Draw(svg);
+        ASSERT_EQ(result.status, 0) << result.err;
+        ASSERT_EQ(::lstat(device.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode)) << svg;
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir / "to-null"));
+}
+
+TEST_F(FileSafety, AFifoOutputIsWrittenInPlace) {
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = Slurp(m_dir / "pipe"); });
+    Result result = Draw((m_dir / "pipe").string());
+    reader.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(WholeSvg(read));
+    struct stat info {};
+    ASSERT_EQ(::lstat((m_dir / "pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FileSafety, AReplacedFileKeepsItsModeAndALinkToItStaysALink) {
+    Put(m_dir / "plan.svg", "old");
+    ASSERT_EQ(::chmod((m_dir / "plan.svg").c_str(), 0600), 0);
+    fs::create_symlink("plan.svg", m_dir / "link.svg");
+    Result result = Draw("link.svg");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.svg"));
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "plan.svg")));
+    struct stat info {};
+    ASSERT_EQ(::stat((m_dir / "plan.svg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST_F(FileSafety, TheLongestLegalNameIsAcceptedAndLeftoversOfGoneRunsAreCleaned) {
+    const pid_t gone = [] {
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
+        return child;
+    }();
+    char leftover[64];
+    std::snprintf(leftover, sizeof leftover, ".venlomer-%08x-0badf00d.tmp", unsigned(gone));
+    Put(m_dir / leftover, "<?xml half a pic");
+    struct timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 600;
+    times[1] = times[0];
+    ::utimes((m_dir / leftover).c_str(), times);
+
+    const std::string name(255, 'p');
+    Result result = Draw(name);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / name)));
+    EXPECT_FALSE(fs::exists(m_dir / leftover));
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp")) << entry.path();
+    }
+}
+
+TEST_F(FileSafety, ConcurrentRunsToOneOutputAllSucceedAndTheLastOneWinsWhole) {
+    constexpr int kRuns = 8;
+    constexpr int kRounds = 5;
+    // Each run draws a different search, so the published file names the run it came from.
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRuns; ++i) {
+        Result alone = Draw("alone" + std::to_string(i) + ".svg", "X=" + std::to_string(i));
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        expected.push_back(Slurp(m_dir / ("alone" + std::to_string(i) + ".svg")));
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        std::string script;
+        for (int i = 0; i < kRuns; ++i) {
+            script += "(" +
+                      Command({"floorplan", "--chipdb", m_chipDb, "--find",
+                               "X=" + std::to_string(i), "--svg", "shared.svg"},
+                              std::to_string(i)) +
+                      "; echo $? >" + Quote((m_dir / ("status" + std::to_string(i))).string()) +
+                      ") & ";
+        }
+        script += "wait";
+        ASSERT_EQ(std::system(script.c_str()), 0);
+        for (int i = 0; i < kRuns; ++i) {
+            EXPECT_EQ(Slurp(m_dir / ("status" + std::to_string(i))), "0\n")
+                << "round " << round << " run " << i << ": "
+                << Slurp(m_dir / ("stderr" + std::to_string(i)));
+        }
+        const std::string published = Slurp(m_dir / "shared.svg");
+        bool fromARun = false;
+        for (const auto& text : expected) {
+            fromARun = fromARun || text == published;
+        }
+        EXPECT_TRUE(fromARun) << "round " << round;
+    }
+}
+
+TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
+    // A real device makes the run long enough to be killed in every stage.
+    std::string chipDb = std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-1k.txt";
+    std::string package = "tq144";
+    if (!fs::exists(chipDb)) {
+        chipDb = m_chipDb;
+        package.clear();
+    }
+    std::vector<std::string> args = {"floorplan", "--chipdb", chipDb,    "--find",
+                                     "Bank=1",    "--svg",    "plan.svg"};
+    if (!package.empty()) {
+        args.insert(args.end(), {"--package", package});
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::system(Command(args, "").c_str()), 0) << Slurp(m_dir / "stderr");
+    const auto took = std::chrono::steady_clock::now() - started;
+    const std::string fresh = Slurp(m_dir / "plan.svg");
+    ASSERT_TRUE(WholeSvg(fresh));
+    const std::string old = "<?xml version=\"1.0\"?><svg>the old picture</svg>\n";
+
+    std::string command = "cd " + Quote(m_dir.string()) + " && exec " + Quote(VENLOMER_TOOL_PATH);
+    for (const auto& arg : args) {
+        command += " " + Quote(arg);
+    }
+    command += " >/dev/null 2>&1";
+    constexpr int kAttempts = 10;
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        Put(m_dir / "plan.svg", old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // From at once to well past the time a whole run took.
+        std::this_thread::sleep_for(took * (attempt * 2.0 / (kAttempts - 1)));
+        ::kill(-child, SIGKILL);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string now = Slurp(m_dir / "plan.svg");
+        EXPECT_TRUE(now == old || now == fresh)
+            << "attempt " << attempt << ": " << now.size() << " bytes";
+        sawOld += now == old ? 1 : 0;
+        sawNew += now == fresh ? 1 : 0;
+    }
+    // The early kills must have caught the old file, or the loop proved nothing; the late
+    // ones land after the rename unless the machine is busy, which the run below shows.
+    EXPECT_GT(sawOld, 0);
+    if (sawNew == 0) {
+        Put(m_dir / "plan.svg", old);
+        ASSERT_EQ(std::system(Command(args, "").c_str()), 0) << Slurp(m_dir / "stderr");
+        EXPECT_EQ(Slurp(m_dir / "plan.svg"), fresh);
+    }
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+TEST_F(FileSafety, InputsThatAreNoRegularFilesAreRefusedWithoutBlocking) {
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& input :
+         {(m_dir / "fifo").string(), std::string("/dev/zero"), m_dir.string()}) {
+        Result result = Run({"floorplan", "--chipdb", input, "--svg", "out.svg"});
+        EXPECT_EQ(result.status, 1) << input << ": " << result.err;
+        EXPECT_TRUE(Contains(result.err, input + ": ")) << result.err;
+        EXPECT_TRUE(Contains(result.err, "not a regular file")) << result.err;
+        EXPECT_FALSE(fs::exists(m_dir / "out.svg"));
+
+        Result project = Run({"project-files", "--project", input});
+        EXPECT_EQ(project.status, 1) << input << ": " << project.err;
+        EXPECT_TRUE(Contains(project.err, "not a regular file")) << project.err;
+    }
+}
+
+TEST_F(FileSafety, AnInputBeyondTheSizeLimitIsRefusedWithTheLimit) {
+    { std::ofstream(m_dir / "huge.txt") << ".device huge 8 8 0\n"; }
+    // Sparse: the size of a file past the limit without the disk space.
+    fs::resize_file(m_dir / "huge.txt", (std::uintmax_t{512} << 20) + 1);
+    Result chip = Run({"floorplan", "--chipdb", (m_dir / "huge.txt").string()});
+    EXPECT_EQ(chip.status, 1) << chip.err;
+    EXPECT_TRUE(Contains(chip.err, "more than the 512 MiB read at most")) << chip.err;
+
+    Result project = Run({"project-files", "--project", (m_dir / "huge.txt").string()});
+    EXPECT_EQ(project.status, 1) << project.err;
+    EXPECT_TRUE(Contains(project.err, "more than the 512 MiB read at most")) << project.err;
+}
+
+TEST_F(FileSafety, AChipDatabaseMayComeFromStandardInput) {
+    std::string command = Command({"floorplan", "--chipdb", "-", "--svg", "in.svg"}, "");
+    command = command.substr(0, command.rfind(" </dev/null")) + " <" + Quote(m_chipDb);
+    ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(m_dir / "stderr");
+    EXPECT_TRUE(Contains(Slurp(m_dir / "stdout"), "from standard input"))
+        << Slurp(m_dir / "stdout");
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "in.svg")));
+}
+
+// ---- what reaches the picture and the terminal -----------------------------------------
+
+bool WellFormedXml(const std::string& text) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    const bool ok =
+        XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return ok;
+}
+
+TEST_F(FileSafety, NamesThatAreNotUtf8GiveAPictureXmlReadersAccept) {
+    std::string text = Slurp(m_chipDb);
+    // A device and a pin named in Latin-1, with a stray control byte.
+    text.replace(text.find(".device demo"), 12, ".device d\xe9mo\x01");
+    const std::size_t pins = text.find('\n', text.find(".pins")) + 1;
+    text.replace(pins, text.find(' ', pins) - pins, "P\xfc\xff\xc0");
+    Put(m_chipDb, text);
+    Result result = Draw("names.svg", "Name=P");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string svg = Slurp(m_dir / "names.svg");
+    EXPECT_TRUE(WellFormedXml(svg));
+    EXPECT_TRUE(Contains(svg, "d\xef\xbf\xbdmo")) << svg.substr(0, 400);
+}
+
+TEST_F(FileSafety, ControlBytesFromFilesReachTheTerminalEscaped) {
+    Put(m_dir / "evil.txt", ".device x 4 4 0\n.io_tilx\x1b[2J\x07 0 1\n");
+    Result result = Run({"floorplan", "--chipdb", "evil.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Contains(result.err, ".io_tilx\\x1b[2J\\x07")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "\x1b")) << result.err;
+
+    // The library's own messages pass the same way.
+    Put(m_dir / "evil.prj", "project \"\x1b]0;owned\x07\n");
+    Result project = Run({"project-files", "--project", "evil.prj"});
+    EXPECT_EQ(project.status, 1);
+    EXPECT_TRUE(Contains(project.err, "[library error]")) << project.err;
+    EXPECT_FALSE(Contains(project.err, "\x1b")) << project.err;
+}
+
+TEST_F(FileSafety, EveryStubRefusalStatesItsReasonWithoutVerbose) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"ngc-stub", "", "x.ngc"}, {"ngc-stub", "x.ngd", ""}, {"ngc-new", "", "d", "p", "b"}};
+    for (const auto& args : cases) {
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(Contains(result.err, "file name is empty")) << result.err;
+        EXPECT_FALSE(Contains(result.err, "message above")) << result.err;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "x.ngc"));
+}
+
+TEST_F(FileSafety, AColourSchemeWithCrOnlyLineEndsReadsAsWritten) {
+    std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
+    Result lf = Run({"colors"});
+    ASSERT_EQ(lf.status, 0) << lf.err;
+    for (char& c : scheme) {
+        c = c == '\n' ? '\r' : c;
+    }
+    Put(m_dir / "rareroded.acd", scheme);
+    int raw = std::system(
+        ("export VENLOMER_DATA_PATH=" + Quote(m_dir.string()) + "; " + Command({"colors"}, ""))
+            .c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    std::string cr = Slurp(m_dir / "stdout");
+    // The same colours and lists; only the path in the first line differs.
+    auto body = [](const std::string& out) { return out.substr(out.find('\n')); };
+    EXPECT_EQ(body(cr), body(lf.out));
+    EXPECT_TRUE(Contains(cr, "read from " + (m_dir / "rareroded.acd").string())) << cr;
+}
+
+TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
+    const std::string whole = Slurp(m_chipDb);
+    const std::size_t bulk = whole.find(".io_tile_bits");
+    ASSERT_NE(bulk, std::string::npos);
+    // Cuts spread over the file: inside the tiles, and mid-line in the bulk after them.
+    for (int i = 1; i <= 15; ++i) {
+        std::size_t cut = whole.size() * static_cast<std::size_t>(i) / 16;
+        while (cut >= bulk && whole[cut - 1] == '\n') {
+            --cut; // a cut at a line end after the tiles leaves a whole device
+        }
+        Put(m_dir / "cut.txt", whole.substr(0, cut));
+        Result result = Run({"floorplan", "--chipdb", "cut.txt", "--svg", "cut.svg"});
+        EXPECT_EQ(result.status, 1) << "cut at " << cut;
+        EXPECT_TRUE(Contains(result.err, "venlomer floorplan: cut.txt:")) << result.err;
+        EXPECT_FALSE(fs::exists(m_dir / "cut.svg"));
+    }
+}
+
+TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#endif
+    // A whole grid of the given side, all of it tiles with every IO block bonded, and a
+    // bulk of routing lines: what a crafted file can make the tool hold.
+    auto write = [&](int side, int nets) {
+        std::ofstream out(m_dir / "big.txt", std::ios::binary | std::ios::trunc);
+        out << ".device big " << side << " " << side << " 0\n.pins p\n";
+        int pin = 0;
+        for (int x = 1; x < side - 1; ++x) {
+            for (int y : {0, side - 1}) {
+                for (int block = 0; block < 2; ++block) {
+                    out << "P" << pin++ << " " << x << " " << y << " " << block << "\n";
+                }
+            }
+        }
+        for (int x = 0; x < side; ++x) {
+            for (int y = 0; y < side; ++y) {
+                const bool xEdge = x == 0 || x == side - 1;
+                const bool yEdge = y == 0 || y == side - 1;
+                if (!(xEdge && yEdge)) {
+                    out << (xEdge || yEdge ? ".io_tile " : ".logic_tile ") << x << " " << y << "\n";
+                }
+            }
+        }
+        for (int net = 0; net < nets; ++net) {
+            out << ".net " << net << "\n";
+            for (int i = 0; i < 25; ++i) {
+                out << "12 34 span4_horz_r_1\n";
+            }
+        }
+    };
+    // Runs the tool on it; the exit status, and the peak checked against the input.
+    auto run = [&]() {
+        const auto input = fs::file_size(m_dir / "big.txt");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            ::execl(VENLOMER_TOOL_PATH, "venlomer", "floorplan", "--chipdb",
+                    (m_dir / "big.txt").c_str(), "--svg", (m_dir / "big.svg").c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        EXPECT_EQ(::wait4(child, &status, 0, &usage), child);
+        const auto peak = static_cast<std::uintmax_t>(usage.ru_maxrss) * 1024;
+        EXPECT_LE(peak, 4 * input + (64u << 20)) << "peak " << peak << " for " << input;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // A grid far beyond any device of the family: refused, or held within the bound.
+    write(1024, 0);
+    const int huge = run();
+    EXPECT_TRUE(huge == 0 || huge == 1) << huge;
+    // The largest grid taken, in a file of the size of the real databases.
+    write(128, 40000);
+    ASSERT_GT(fs::file_size(m_dir / "big.txt"), 20u << 20);
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "big.svg")));
+}
+
+} // namespace
