@@ -2,26 +2,37 @@
 //
 // The editor in-process on a loopback port, on a chip database and a generated design of
 // 200 ports: 50 clients search at once for a while (no request may fail), then one client
-// measures a search and an assignment with its checks on their own. Prints one row per
-// measurement with its target; exit 1 when a request failed.
+// measures a search and an assignment with its checks on their own. Prints the rows of
+// the benchmark table in its style: measurement, ours, per run, target, verdict.
+//
+// The issue's targets are milliseconds on the machine at hand, so unlike the library's
+// rows these are absolute. The opening and the one-client percentiles are measured in
+// three runs, and a goal is met only when it is met in each, as the library's table
+// judges; ours is the worst run. The load is measured once: its percentiles come from
+// thousands of requests already, and they have no target. Exit 1 when a request failed
+// or a goal was not met.
 //
 //   venlomer_bench_editor --chipdb chipdb-8k.txt --package ct256 [--clients 50] [--seconds 10]
 //
 //===------------------------------------------------------------------------------===//
 #include "Editor.h"
+#include "Machine.h"
 #include "Server.h"
 
 #include <httplib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -61,14 +72,35 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// A limit of 0: measured for the table, no target.
-void Row(const char* what, double value, const char* unit, double limit) {
-    if (limit <= 0) {
-        std::printf("| %-44s | %9.2f %-3s | %-11s | %-3s |\n", what, value, unit, "-", "-");
-        return;
+// Browsers send without Nagle's delay; a client that waits for an acknowledgement
+// before a request's body would measure its own 40 ms, not the editor.
+void NoDelay(httplib::Client& client) {
+    client.set_tcp_nodelay(true);
+}
+
+constexpr int kRuns = 3;
+using Runs = std::array<double, kRuns>;
+
+// A row of the table. A limit of 0 is a reference: measured, no target.
+void Row(const char* what, const Runs& runs, int measured, double limit, int& missed) {
+    char perRun[40] = "";
+    double worst = 0;
+    for (int r = 0; r < measured; ++r) {
+        char cell[12];
+        std::snprintf(cell, sizeof cell, "%7.2f", runs[static_cast<std::size_t>(r)]);
+        std::strcat(perRun, cell);
+        worst = std::max(worst, runs[static_cast<std::size_t>(r)]);
     }
-    std::printf("| %-44s | %9.2f %-3s | < %5.0f %-3s | %-3s |\n", what, value, unit, limit, unit,
-                value < limit ? "yes" : "no");
+    char target[40] = "-";
+    const char* verdict = "-";
+    if (limit > 0) {
+        std::snprintf(target, sizeof target, "< %.0f ms in each run", limit);
+        const bool met = worst < limit;
+        verdict = met ? "met" : "NOT MET";
+        missed += met ? 0 : 1;
+    }
+    std::printf("%-46s %9.2f ms %12s  %-21s  %-36s %s\n", what, worst, "-", perRun, target,
+                verdict);
 }
 
 const char* const kSearches[] = {
@@ -77,6 +109,49 @@ const char* const kSearches[] = {
     R"({"property": "X", "value": "20", "flags": ["within-5-percent"]})",
     R"({"property": "Name", "value": "d1", "flags": ["substring", "ignore-case"]})",
 };
+
+// Opens the editor and answers what the page asks first; the milliseconds it took.
+double Open(VnTool::Editor& editor, const VnTool::EditorFiles& files) {
+    auto opening = Clock::now();
+    std::string error;
+    if (!editor.Open(files, error)) {
+        std::fprintf(stderr, "editor-load: %s\n", error.c_str());
+        std::exit(1);
+    }
+    for (const char* path : {"/api/device", "/api/state", "/api/tree"}) {
+        editor.Handle("GET", path, "");
+    }
+    return Ms(Clock::now() - opening);
+}
+
+// One client on its own, as a user's clicks come: the p99 of a search and of an
+// assignment with its checks, each over `count` requests.
+std::pair<double, double> OneClient(int port, int count, long& failures) {
+    httplib::Client client("127.0.0.1", port);
+    NoDelay(client);
+    client.set_keep_alive(true);
+    std::vector<double> search;
+    std::vector<double> assign;
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        auto result = client.Post("/api/search", kSearches[i % 4], "application/json");
+        search.push_back(Ms(Clock::now() - start));
+        failures += !result || result->status != 200 ? 1 : 0;
+    }
+    const char* const pins[] = {"A1", "A2", "B3", "C3"};
+    for (int i = 0; i < count; ++i) {
+        std::string body = "{\"port\": \"d" + std::to_string(i % 25) + "[" + std::to_string(i % 8) +
+                           "]\", \"pin\": \"" + pins[i % 4] + "\"}";
+        auto start = Clock::now();
+        auto result = client.Post("/api/assign", body, "application/json");
+        assign.push_back(Ms(Clock::now() - start));
+        // A pin still taken by another port is refused with 409: a check ran, which is
+        // what is measured; anything else is a failure.
+        failures += !result || (result->status != 200 && result->status != 409) ? 1 : 0;
+        client.Post("/api/unassign", body, "application/json");
+    }
+    return {Percentile(search, 0.99), Percentile(assign, 0.99)};
+}
 
 } // namespace
 
@@ -97,25 +172,23 @@ int main(int argc, char** argv) {
             seconds = std::atoi(argv[i + 1]);
         }
     }
+    const std::string loadBefore = VnBench::LoadAverage();
     fs::path dir = fs::temp_directory_path() / ("venlomer-editor-load-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "top.json") << Design();
-
-    auto opening = Clock::now();
-    VnTool::Editor editor;
     VnTool::EditorFiles files{
         (dir / "top.json").string(), (dir / "top.pcf").string(), {chipDb, package, ""}};
-    std::string error;
-    if (!editor.Open(files, error)) {
-        std::fprintf(stderr, "editor-load: %s\n", error.c_str());
-        return 1;
+
+    Runs ready{};
+    for (std::size_t r = 1; r < kRuns; ++r) {
+        VnTool::Editor once;
+        ready[r] = Open(once, files);
     }
-    for (const char* path : {"/api/device", "/api/state", "/api/tree"}) {
-        editor.Handle("GET", path, "");
-    }
-    double ready = Ms(Clock::now() - opening);
+    VnTool::Editor editor;
+    ready[0] = Open(editor, files);
 
     VnTool::EditorServer server(editor);
+    std::string error;
     std::string page =
         (fs::path(argv[0]).parent_path().parent_path() / "share" / "venlomer" / "editor").string();
     if (!server.Load(page, error) || !server.Bind(0, error)) {
@@ -131,6 +204,7 @@ int main(int argc, char** argv) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", server.Port());
+            NoDelay(client);
             client.set_read_timeout(std::chrono::seconds(10));
             auto& mine = latencies[static_cast<std::size_t>(c)];
             for (std::size_t i = static_cast<std::size_t>(c); !stop; ++i) {
@@ -157,44 +231,35 @@ int main(int argc, char** argv) {
         loaded.insert(loaded.end(), mine.begin(), mine.end());
     }
 
-    // One client on its own: what a user's click costs.
-    httplib::Client client("127.0.0.1", server.Port());
-    client.set_keep_alive(true);
-    std::vector<double> search;
-    std::vector<double> assign;
-    for (int i = 0; i < 400; ++i) {
-        auto start = Clock::now();
-        auto result = client.Post("/api/search", kSearches[i % 4], "application/json");
-        search.push_back(Ms(Clock::now() - start));
-        failures += !result || result->status != 200 ? 1 : 0;
+    Runs search{};
+    Runs assign{};
+    long oneClientFailures = 0;
+    for (std::size_t r = 0; r < kRuns; ++r) {
+        std::tie(search[r], assign[r]) = OneClient(server.Port(), 400, oneClientFailures);
     }
-    const char* const pins[] = {"A1", "A2", "B3", "C3"};
-    for (int i = 0; i < 400; ++i) {
-        std::string body = "{\"port\": \"d" + std::to_string(i % 25) + "[" + std::to_string(i % 8) +
-                           "]\", \"pin\": \"" + pins[i % 4] + "\"}";
-        auto start = Clock::now();
-        auto result = client.Post("/api/assign", body, "application/json");
-        assign.push_back(Ms(Clock::now() - start));
-        // A pin still taken by another port is refused with 409: a check ran, which is
-        // what is measured; anything else is a failure.
-        failures += !result || (result->status != 200 && result->status != 409) ? 1 : 0;
-        client.Post("/api/unassign", body, "application/json");
-    }
+    failures += oneClientFailures;
     server.Stop();
     serving.join();
     fs::remove_all(dir);
 
-    std::printf("| %-44s | %-13s | %-11s | %-3s |\n", "editor (8k ct256, 200 ports)", "measured",
-                "target", "met");
-    Row("open and first answers (device, state, tree)", ready, "ms", 1000);
-    char what[96];
-    std::snprintf(what, sizeof what, "search p50, %d clients for %d s (%zu)", clients, seconds,
-                  loaded.size());
-    Row(what, Percentile(loaded, 0.5), "ms", 0);
-    std::snprintf(what, sizeof what, "search p99, %d clients", clients);
-    Row(what, Percentile(loaded, 0.99), "ms", 0);
-    Row("search p99, one client", Percentile(search, 0.99), "ms", 20);
-    Row("assignment with its checks p99, one client", Percentile(assign, 0.99), "ms", 20);
-    std::printf("failed requests: %ld\n", failures.load());
-    return failures == 0 ? 0 : 1;
+    std::printf("\nCPU: %s, %ld logical CPUs\n", VnBench::CpuModel().c_str(),
+                VnBench::LogicalCpus());
+    std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.c_str(),
+                VnBench::LoadAverage().c_str());
+    std::printf("editor on %s %s, a design of 200 ports; %d runs of 400 requests per "
+                "percentile, ours the worst run; the load once, %d clients for %d s\n",
+                fs::path(chipDb).filename().c_str(), package.c_str(), kRuns, clients, seconds);
+    std::printf("\n%-46s %12s %12s  %-21s  %-36s %s\n", "measurement", "ours", "baseline",
+                "per run", "target", "verdict");
+    int missed = 0;
+    Row("editor: open + first device, state, tree", ready, kRuns, 1000, missed);
+    Row("editor: search p99, one client", search, kRuns, 20, missed);
+    Row("editor: assignment + checks p99, one client", assign, kRuns, 20, missed);
+    char what[64];
+    std::snprintf(what, sizeof what, "editor: search p50 under load (%zu req.)", loaded.size());
+    Row(what, {Percentile(loaded, 0.5)}, 1, 0, missed);
+    Row("editor: search p99 under load", {Percentile(loaded, 0.99)}, 1, 0, missed);
+    std::printf("%-46s %12ld %12s  %-21s  %-36s %s\n", "editor: failed requests", failures.load(),
+                "-", "", "none", failures == 0 ? "met" : "NOT MET");
+    return failures == 0 && missed == 0 ? 0 : 1;
 }
