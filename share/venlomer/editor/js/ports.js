@@ -165,20 +165,23 @@ export class PortTable {
     return true;
   }
 
-  // Orders the rows (each bus where its first bit would sort, its bits sorted under it),
-  // hides what the filter leaves out, and puts the nodes in that order.
+  // Orders the rows, hides what the filter leaves out, and puts the nodes in that order.
+  // By name each bus is a row with its bits under it; by pin, bank or direction the bits
+  // stand alone, since that order is the package's and a bus may span it.
   arrange() {
     const key = KEYS[this.sort.key];
     const sign = this.sort.up ? 1 : -1;
     const byKey = (a, b) => sign * compareKeys(key(a), key(b)) || natural(a.name, b.name);
+    const grouped = this.sort.key === 'name';
     const entries = [];
     for (const [id, port] of this.ports) {
-      if (!(port.bit >= 0 && port.bus)) entries.push({ first: port, rows: [this.rows.get(id)] });
+      if (!grouped || !(port.bit >= 0 && port.bus)) entries.push({ first: port, rows: [this.rows.get(id)] });
     }
-    for (const [, bus] of this.buses) {
+    for (const [, bus] of grouped ? this.buses : []) {
       const bits = bus.ids.map((id) => this.ports.get(id)).sort(byKey);
       entries.push({ first: bits[0], bus, bits });
     }
+    if (!grouped) for (const [, bus] of this.buses) bus.row.hidden = true;
     entries.sort((a, b) => byKey(a.first, b.first));
     const order = document.createDocumentFragment();
     for (const entry of entries) {
