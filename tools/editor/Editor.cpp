@@ -131,6 +131,7 @@ struct Editor::State {
     std::unique_ptr<PortHolders> ports;
     std::unordered_map<std::string, PortHolder*> portByName;
     std::unordered_map<std::string, int> bankOfPin;
+    std::unordered_map<std::string, const DesignPort*> portRecord;
     Ptr<VnI::ITreeModel> designTree;
     mutable DevicePalette palette;    // remembers whether it fell back; no plan state
     std::vector<std::string> matches; // ids of the last search
@@ -149,9 +150,7 @@ struct Editor::State {
     Vn::Eng::SelectionManager& selection() const { return device->Selection(); }
     Vn::Eng::HighlightManager& highlight() const { return device->Highlight(); }
 
-    // The holders' Pin and Bank follow the plan, so that a search finds ports by pin.
-    void AfterChange() {
-        ports->ApplyPins(db(), plan.Pcf());
+    void NoteRecovery() {
         recoveryError.clear();
         if (!plan.WriteRecovery(recoveryError)) {
             recoveryError = "unsaved work is not in the recovery file: " + recoveryError;
@@ -162,6 +161,9 @@ struct Editor::State {
     void IndexPorts() {
         for (const Pin& pin : db().pins) {
             bankOfPin.emplace(pin.name, pin.bank);
+        }
+        for (const DesignPort& port : design.ports) {
+            portRecord.emplace(port.name, &port);
         }
         ports = std::make_unique<PortHolders>(design);
         const std::list<VnI::IPropertyHolder*> holders = ports->List();
@@ -515,13 +517,7 @@ struct Editor::State {
     // `preferred` where it suits fully (a clock on a global-buffer pin). The page filters,
     // the rules stay here.
     json ChoicesJson(const std::string& port) const {
-        const DesignPort* record = nullptr;
-        for (const DesignPort& each : design.ports) {
-            if (each.name == port) {
-                record = &each;
-                break;
-            }
-        }
+        const DesignPort* record = portRecord.at(port);
         std::unordered_map<std::string, std::string> holderOf;
         for (const auto& [name, pin] : plan.PinOfPort()) {
             holderOf.emplace(pin, name);
@@ -732,7 +728,7 @@ struct Editor::State {
         }
         plan.Save({files.design, files.device.chipDb, DeviceModel::ColourSchemePath()});
         recoveryError.clear();
-        return Delta(Before());
+        return Delta(Before(), json::array());
     }
 
     json TakeDisk(const json& request) {
@@ -749,55 +745,80 @@ struct Editor::State {
     // What the page shows of the plan before a change, to answer only what the change did.
     struct Shown {
         std::map<std::string, std::string> pins;
-        std::multiset<std::string> problems;
+        std::vector<PinProblem> problems;
     };
 
-    Shown Before() const {
-        Shown shown{plan.PinOfPort(), {}};
-        for (const PinProblem& problem : plan.Problems()) {
-            shown.problems.insert(problem.message);
-        }
-        return shown;
-    }
+    Shown Before() const { return {plan.PinOfPort(), plan.Problems()}; }
 
     json Edited(const std::function<void()>& change) {
         Shown before = Before();
         change();
-        AfterChange();
-        return Delta(before);
+        json moved = MovedPorts(before.pins);
+        // The holders' Pin and Bank follow the plan, so that a search finds ports by pin;
+        // only the moved ones need telling.
+        for (const json& port : moved) {
+            ports->ApplyPin(port["name"], port["pin"], port["bank"]);
+        }
+        NoteRecovery();
+        return Delta(before, std::move(moved));
+    }
+
+    // The ports whose pin differs between two port -> pin maps, walked side by side.
+    json MovedPorts(const std::map<std::string, std::string>& before) const {
+        const auto& now = plan.PinOfPort();
+        std::vector<std::string> moved;
+        auto was = before.begin();
+        auto is = now.begin();
+        while (was != before.end() || is != now.end()) {
+            if (is == now.end() || (was != before.end() && was->first < is->first)) {
+                moved.push_back((was++)->first);
+            } else if (was == before.end() || is->first < was->first) {
+                moved.push_back((is++)->first);
+            } else {
+                if (was->second != is->second) {
+                    moved.push_back(is->first);
+                }
+                ++was;
+                ++is;
+            }
+        }
+        json changed = json::array();
+        for (const std::string& name : moved) {
+            auto record = portRecord.find(name);
+            auto pin = now.find(name);
+            if (record != portRecord.end()) {
+                changed.push_back(PortJson(*record->second, pin == now.end() ? "" : pin->second));
+            }
+        }
+        return changed;
     }
 
     // The plan's head and what changed since `before`: the ports whose pin changed and the
     // problems that came and went. At 10,000 ports a click moves one row, and the answer
-    // says so in a few hundred bytes where the whole plan is megabytes.
-    json Delta(const Shown& before) const {
+    // says so in a few hundred bytes where the whole plan is megabytes. The checks keep
+    // their order, so what changed lies between a common head and a common tail.
+    json Delta(const Shown& before, json moved) const {
         json answer = PlanHead();
-        const auto& now = plan.PinOfPort();
-        json changed = json::array();
-        for (const DesignPort& port : design.ports) {
-            auto was = before.pins.find(port.name);
-            auto is = now.find(port.name);
-            const std::string wasPin = was == before.pins.end() ? "" : was->second;
-            const std::string isPin = is == now.end() ? "" : is->second;
-            if (wasPin != isPin) {
-                changed.push_back(PortJson(port, isPin));
-            }
+        const std::vector<PinProblem>& was = before.problems;
+        const std::vector<PinProblem>& now = plan.Problems();
+        std::size_t head = 0;
+        while (head < was.size() && head < now.size() && was[head].message == now[head].message) {
+            ++head;
         }
-        std::multiset<std::string> gone = before.problems;
-        json added = json::array();
-        for (const PinProblem& problem : plan.Problems()) {
-            auto seen = gone.find(problem.message);
-            if (seen != gone.end()) {
-                gone.erase(seen);
-            } else {
-                added.push_back(ProblemJson(problem));
-            }
+        std::size_t tail = 0;
+        while (tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail].message == now[now.size() - 1 - tail].message) {
+            ++tail;
         }
         json removed = json::array();
-        for (const std::string& message : gone) {
-            removed.push_back(Short(message));
+        for (std::size_t i = head; i < was.size() - tail; ++i) {
+            removed.push_back(Short(was[i].message));
         }
-        answer["changed"] = {{"ports", std::move(changed)},
+        json added = json::array();
+        for (std::size_t i = head; i < now.size() - tail; ++i) {
+            added.push_back(ProblemJson(now[i]));
+        }
+        answer["changed"] = {{"ports", std::move(moved)},
                              {"problemsAdded", std::move(added)},
                              {"problemsRemoved", std::move(removed)}};
         answer["properties"] = PropertiesJson();

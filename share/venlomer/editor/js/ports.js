@@ -74,6 +74,8 @@ export class PortTable {
     this.ports.clear();
     this.rows.clear();
     this.buses.clear();
+    this.body.replaceChildren();
+    this.marks = { sel: new Set(), hl: new Set(), problem: new Set() };
     for (const port of ports) {
       this.ports.set(port.id, port);
       if (port.bit >= 0 && port.bus) {
@@ -102,8 +104,20 @@ export class PortTable {
     }
     const seen = new Set(ports.map((p) => p.bus));
     for (const [name, bus] of this.buses) if (seen.has(name)) this.busLabel(name, bus);
-    // Moving a port moves it in a pin or bank order, and in or out of a filter.
-    if (ports.length) this.arrange();
+    // Moving a port moves it in a pin or bank order: that takes a new order. By name or
+    // direction only the moved rows may go in or out of the filter; putting 10,000 rows
+    // in order again for one would cost a click its tenth of a second.
+    if (!ports.length) return;
+    if (this.sort.key === 'pin' || this.sort.key === 'bank') {
+      this.arrange();
+      return;
+    }
+    for (const port of ports) {
+      const row = this.rows.get(port.id);
+      const bus = row && row.dataset.bus ? this.buses.get(row.dataset.bus) : null;
+      if (row) row.hidden = !this.passes(port) || Boolean(bus && !bus.open);
+      if (bus) bus.row.hidden = !bus.ids.some((id) => this.passes(this.ports.get(id)));
+    }
   }
 
   nameOf(port) {

@@ -90,7 +90,6 @@ export class Tree {
     if (move) li.focus();
   }
 
-  // Kept whole: one switch over the keys a tree answers.
   key(event) {
     const li = event.target.closest('li[role="treeitem"]');
     if (!li) return;
