@@ -66,7 +66,7 @@ try {
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
 
   // An edit here, a line added by hand there, then Save.
-  await page.click('#ports li[data-id="port:b"]');
+  await page.click('#ports tr[data-id="port:b"]');
   await page.waitForSelector('#pinChoice');
   await page.selectOption('#pinChoice', '10');
   await page.waitForFunction(() => document.querySelector('#saved').textContent === 'unsaved');
@@ -89,7 +89,7 @@ try {
   server = await start(server.port);
   await page.waitForSelector('#gone', { state: 'hidden', timeout: 15000 });
   await page.waitForSelector('body[data-ready="true"]', { timeout: 15000 });
-  const pin = await page.textContent('#ports li[data-id="port:b"] .pin');
+  const pin = await page.textContent('#ports tr[data-id="port:b"] .pin');
   check(pin === '10', 'and recovers when it is back');
 } catch (error) {
   console.error(`FAIL: ${error.stack || error}`);

@@ -106,30 +106,30 @@ try {
   check(await count('#floorplan circle.sel') === 52, 'the node of bank 1 selects its 52 pins');
 
   // Drag led[0] onto pin A1.
-  await page.dragAndDrop('#ports li[data-id="port:led[0]"]', '#floorplan circle[data-name="A1"]');
-  await page.waitForFunction(() => document.querySelector('#ports li[data-id="port:led[0]"] .pin').textContent === 'A1');
+  await page.dragAndDrop('#ports tr[data-id="port:led[0]"]', '#floorplan circle[data-name="A1"]');
+  await page.waitForFunction(() => document.querySelector('#ports tr[data-id="port:led[0]"] .pin').textContent === 'A1');
   check(true, 'dragging led[0] onto A1 assigns it');
 
   // Choose B1 for led[1] in its panel.
-  await page.click('#ports li[data-id="port:led[1]"]');
+  await page.click('#ports tr[data-id="port:led[1]"]');
   await page.waitForSelector('#pinChoice');
   await page.selectOption('#pinChoice', 'A2');
-  await page.waitForFunction(() => document.querySelector('#ports li[data-id="port:led[1]"] .pin').textContent === 'A2');
+  await page.waitForFunction(() => document.querySelector('#ports tr[data-id="port:led[1]"] .pin').textContent === 'A2');
   check(true, 'choosing A2 in the panel of led[1] assigns it');
   check(await page.textContent('#saved') === 'unsaved', 'the plan shows unsaved');
 
   // Undo and redo, by keyboard.
   await page.locator('body').click({ position: { x: 5, y: 5 } }).catch(() => {});
   await page.keyboard.press('Control+z');
-  await page.waitForFunction(() => document.querySelector('#ports li[data-id="port:led[1]"] .pin').textContent === '—');
+  await page.waitForFunction(() => document.querySelector('#ports tr[data-id="port:led[1]"] .pin').textContent === '—');
   check(true, 'Ctrl+Z takes led[1] off A2');
   await page.keyboard.press('Control+Shift+Z');
-  await page.waitForFunction(() => document.querySelector('#ports li[data-id="port:led[1]"] .pin').textContent === 'A2');
+  await page.waitForFunction(() => document.querySelector('#ports tr[data-id="port:led[1]"] .pin').textContent === 'A2');
   check(true, 'Ctrl+Shift+Z puts it back');
 
   // Auto gives the rest a pin (clock on a global-buffer pin); Ctrl+S saves.
   await page.click('#auto');
-  await page.waitForFunction(() => [...document.querySelectorAll('#ports li .pin')].every((p) => p.textContent !== '—'));
+  await page.waitForFunction(() => [...document.querySelectorAll('#ports tr[data-id] .pin')].every((p) => p.textContent !== '—'));
   await page.keyboard.press('Control+s');
   await page.waitForFunction(() => document.querySelector('#saved').textContent === 'saved');
   check(true, 'Auto, then Ctrl+S saves');

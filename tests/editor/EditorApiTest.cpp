@@ -5,6 +5,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "EditorFixture.h"
+#include "PinPlan.h"
 
 namespace {
 
@@ -177,7 +178,9 @@ TEST_F(EditorApi, SearchHighlightsMatchedPinsAndFindsPortsThroughTheLibrary) {
     state = Post("/api/search",
                  {{"property", "Name"}, {"value", "LED"}, {"flags", {"substring", "ignore-case"}}});
     EXPECT_EQ(state["matches"], json({"port:led[0]", "port:led[1]"}));
-    EXPECT_TRUE(state["highlighted"].empty());
+    // A port found lights the pin it is on; led[1] has none.
+    EXPECT_EQ(state["highlighted"].size(), 1u);
+    EXPECT_TRUE(state["highlighted"].contains("1"));
     state = Post("/api/search", {{"property", "Clock"}, {"value", "no"}});
     EXPECT_EQ(state["matches"], json({"port:led[0]", "port:led[1]"}));
     state = Post("/api/search", {{"property", "Direction"}, {"value", "output"}});
@@ -214,6 +217,8 @@ TEST_F(EditorApi, SelectionFollowsClicksShiftClicksAndBankNodes) {
     state = Post("/api/select", {{"id", "port:led[0]"}, {"mode", "toggle"}});
     EXPECT_EQ(state["selected"].back(), "port:led[0]");
 
+    // The click's answer carries the properties: one request per click.
+    EXPECT_EQ(state["properties"], Get("/api/properties"));
     json properties = Get("/api/properties");
     EXPECT_EQ(properties["id"], "port:led[0]");
     EXPECT_EQ(properties["kind"], "port");
@@ -256,13 +261,16 @@ TEST_F(EditorApi, EveryAnswerLaidOverTheStateBeforeGivesTheStateAfter) {
     // The page keeps the state it was given and lays each answer over it; an answer that
     // left out a field its request changed would leave the page showing the old one.
     json held = Get("/api/state");
+    Derive(held);
     auto step = [&](const std::string& path, const json& body) {
         json answer = Post(path, body);
         EXPECT_TRUE(answer.is_object()) << path;
         if (answer.is_object()) {
-            held.update(answer);
+            LayOver(held, answer);
         }
-        EXPECT_EQ(held, Get("/api/state")) << path << " " << body.dump();
+        json now = Get("/api/state");
+        Derive(now);
+        EXPECT_EQ(held, now) << path << " " << body.dump();
         return answer;
     };
     json marks =
@@ -274,6 +282,9 @@ TEST_F(EditorApi, EveryAnswerLaidOverTheStateBeforeGivesTheStateAfter) {
     step("/api/select", {{"id", "bank:0"}, {"descend", true}, {"mode", "add"}});
     json plan = step("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
     EXPECT_FALSE(plan.contains("selected"));
+    // A change carries what it changed, not the plan: one port here, not three.
+    EXPECT_FALSE(plan.contains("ports"));
+    EXPECT_EQ(plan["changed"]["ports"].size(), 1u);
     // Matches found before the assignment stay what the search found.
     step("/api/search", {{"property", "Pin"}, {"value", "10"}});
     step("/api/unassign", {{"port", "led[0]"}});
@@ -286,7 +297,8 @@ TEST_F(EditorApi, EveryAnswerLaidOverTheStateBeforeGivesTheStateAfter) {
 }
 
 TEST_F(EditorApi, AutoGivesEveryPortAPinOnce) {
-    json state = Post("/api/auto", json::object());
+    Post("/api/auto", json::object());
+    json state = Get("/api/state");
     for (const json& port : state["ports"]) {
         EXPECT_NE(port["pin"], "") << port["name"];
     }
@@ -389,4 +401,91 @@ TEST_F(EditorApi, ServesTheCompareFlagsItTakesAndThePlanAsATable) {
     EXPECT_EQ(table->get_header_value("Content-Type").rfind("text/csv", 0), 0u);
     EXPECT_EQ(table->body.rfind("port,direction,pin,bank,", 0), 0u) << table->body;
     EXPECT_NE(table->body.find("\nled[0],output,1,"), std::string::npos) << table->body;
+}
+
+TEST_F(EditorApi, ARefusedPinNamesItsHolderFromTheAskersSide) {
+    // led[0]'s line comes first; when it asks for led[1]'s pin, the check alone would say
+    // the pin "already holds port 'led[0]'", the one asking.
+    Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
+    std::string before = Snapshot();
+    std::string why = Post("/api/assign", {{"port", "led[0]"}, {"pin", "10"}}, 409)["error"];
+    EXPECT_NE(why.find("pin 10 already holds port 'led[1]'"), std::string::npos) << why;
+    EXPECT_EQ(why.find("holds port 'led[0]'"), std::string::npos) << why;
+    EXPECT_EQ(Snapshot(), before);
+
+    // clk's line is not in the file yet: it has no number to give.
+    Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
+    why = Post("/api/assign", {{"port", "led[0]"}, {"pin", "11"}}, 409)["error"];
+    EXPECT_NE(why.find("'clk' (a new line)"), std::string::npos) << why;
+    EXPECT_EQ(why.find("line 0"), std::string::npos) << why;
+}
+
+TEST_F(EditorApi, ProblemsNameTheFilesShortAndASaveWithErrorsIsAskedFirst) {
+    const std::string broken = "set_io led[0] 1\nset_io led[1] 99\n";
+    Stop();
+    std::ofstream(m_dir / "top.pcf") << broken;
+    Start();
+    json state = Get("/api/state");
+    ASSERT_EQ(state["errors"], 1);
+    for (const json& problem : state["problems"]) {
+        std::string message = problem["message"];
+        EXPECT_EQ(message.find(m_dir.string()), std::string::npos) << message;
+    }
+    EXPECT_EQ(state["problems"][0]["message"].get<std::string>().rfind("top.pcf:2: error:", 0), 0u)
+        << state["problems"][0];
+
+    // Make it unsaved, then save: refused with the count, nothing written.
+    Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
+    json refused = Post("/api/save", json::object(), 409);
+    EXPECT_EQ(refused["errors"], 1);
+    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), broken);
+    Post("/api/save", {{"force", "yes"}}, 400);
+    EXPECT_EQ(Post("/api/save", {{"force", true}})["saved"], true);
+    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), broken + "set_io clk 11\n");
+}
+
+TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {
+    Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
+    json properties = Post("/api/select", {{"id", "port:clk"}})["properties"];
+    const json& choices = properties["choices"];
+    ASSERT_EQ(choices.size(), Get("/api/device")["pins"].size());
+    std::vector<std::string> free;
+    std::vector<std::string> preferred;
+    bool takenSeen = false;
+    for (const json& choice : choices) {
+        if (choice.contains("holder")) {
+            takenSeen = true;
+            continue;
+        }
+        EXPECT_FALSE(takenSeen) << "free pin " << choice["pin"] << " after a taken one";
+        free.push_back(choice["pin"]);
+        if (choice["preferred"] == true) {
+            preferred.push_back(choice["pin"]);
+        }
+    }
+    EXPECT_EQ(free.size() + 2, choices.size()); // pins 1 and 10 are held
+    EXPECT_EQ(choices[choices.size() - 2]["holder"], "led[0]");
+    EXPECT_EQ(choices.back()["holder"], "led[1]");
+    // 2 before 10, 9 before 11: the order people count in, not the text's.
+    auto at = [&](const std::string& pin) {
+        return std::find(free.begin(), free.end(), pin) - free.begin();
+    };
+    EXPECT_LT(at("2"), at("11"));
+    EXPECT_LT(at("9"), at("11"));
+    // clk is a clock: the pins that drive a global buffer suit it, the others do not.
+    VnTool::ChipDb db;
+    std::string error;
+    ASSERT_TRUE(VnTool::ReadChipDbFile(VENLOMER_DEMO_CHIPDB, "dq50", db, error)) << error;
+    std::vector<std::string> gbuf;
+    for (const VnTool::Pin* pin : VnTool::PinsInOrder(db)) {
+        if (VnTool::IsGlobalBufferPin(db, *pin)) {
+            gbuf.push_back(pin->name);
+        }
+    }
+    // (The demo package bonds no global-buffer pin; the browser test sees ct256's.)
+    EXPECT_EQ(preferred, gbuf);
+    // A port that is no clock may take any free pin.
+    properties = Post("/api/select", {{"id", "port:led[1]"}})["properties"];
+    EXPECT_EQ(properties["choices"][0]["pin"], "2");
+    EXPECT_EQ(properties["choices"][0]["preferred"], true);
 }

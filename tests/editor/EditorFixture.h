@@ -14,10 +14,13 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -124,13 +127,82 @@ protected:
         return state.dump() + ReadAll(m_dir / "top.pcf");
     }
 
-    std::string PortPin(const json& state, const std::string& port) {
-        for (const json& p : state["ports"]) {
+    // The port's pin after `answer`: from the answer when it names the port (a whole state
+    // or a change that moved it), else from the server's whole state.
+    std::string PortPin(const json& answer, const std::string& port) {
+        const json* ports = answer.contains("ports")     ? &answer["ports"]
+                            : answer.contains("changed") ? &answer["changed"]["ports"]
+                                                         : nullptr;
+        for (const json& p : ports != nullptr ? *ports : json::array()) {
             if (p["name"] == port) {
                 return p["pin"];
             }
         }
-        return "(no such port)";
+        if (answer.contains("ports")) {
+            return "(no such port)";
+        }
+        return PortPin(Get("/api/state"), port);
+    }
+
+    // The state the page holds after laying `answer` over `held`, as the page does it: a
+    // change's ports replace theirs, its problems come and go; everything else is taken
+    // whole. Problems are compared as a sorted list, since the page orders them itself.
+    static void LayOver(json& held, json answer) {
+        answer.erase("properties");
+        if (answer.contains("changed")) {
+            const json changed = answer["changed"];
+            answer.erase("changed");
+            for (const json& port : changed["ports"]) {
+                for (json& mine : held["ports"]) {
+                    mine = mine["id"] == port["id"] ? port : mine;
+                }
+            }
+            for (const json& gone : changed["problemsRemoved"]) {
+                auto& list = held["problems"];
+                auto at = std::find_if(list.begin(), list.end(),
+                                       [&](const json& p) { return p["message"] == gone; });
+                EXPECT_NE(at, list.end()) << "removed but never shown: " << gone;
+                if (at != list.end()) {
+                    list.erase(at);
+                }
+            }
+            for (const json& added : changed["problemsAdded"]) {
+                held["problems"].push_back(added);
+            }
+            Derive(held);
+        }
+        held.update(answer);
+    }
+
+    // What the page works out from the ports and problems it holds.
+    static void Derive(json& state) {
+        std::map<std::string, std::string> pinOf;
+        for (const json& port : state["ports"]) {
+            if (port["pin"] != "") {
+                pinOf.emplace(port["name"], port["pin"]);
+            }
+        }
+        json assignments = json::object();
+        for (const auto& [port, pin] : pinOf) {
+            if (!assignments.contains(pin)) {
+                assignments[pin] = port;
+            }
+        }
+        state["assignments"] = assignments;
+        std::set<std::string> pins;
+        std::set<std::string> ports;
+        for (const json& problem : state["problems"]) {
+            if (problem["pin"] != "") {
+                pins.insert(problem["pin"].get<std::string>());
+            }
+            if (problem["port"] != "") {
+                ports.insert(problem["port"].get<std::string>());
+            }
+        }
+        state["problemPins"] = pins;
+        state["problemPorts"] = ports;
+        std::sort(state["problems"].begin(), state["problems"].end(),
+                  [](const json& a, const json& b) { return a.dump() < b.dump(); });
     }
 
     fs::path m_dir;

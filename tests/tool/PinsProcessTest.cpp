@@ -361,6 +361,23 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
     EXPECT_EQ(clash.status, 1);
     EXPECT_TRUE(Contains(clash.err, "pin 98 already holds port 'led[1]' (line 15)")) << clash.err;
 
+    // Read strictly, a -nowarn line after the asker's own holds its pin too, and the
+    // refusal names that line's port, not the one asking.
+    const std::string order = "set_io rst 3\nset_io -nowarn FLASH_SCK 70\n";
+    WriteBytes(pcf, order);
+    Snapshot asked = Take(pcf);
+    Result strictClash = Pins("assign", pcf.string(), {"--strict", "rst=70"});
+    EXPECT_EQ(strictClash.status, 1);
+    EXPECT_TRUE(Contains(strictClash.err, "pin 70 already holds port 'FLASH_SCK' (line 2)"))
+        << strictClash.err;
+    EXPECT_FALSE(Contains(strictClash.err, "holds port 'rst'")) << strictClash.err;
+    // One port given two pins is a slip of the command line: bad usage, nothing written.
+    Result twice = Pins("assign", pcf.string(), {"rst=4", "rst=5"});
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_TRUE(Contains(twice.err, "port 'rst' is given twice")) << twice.err;
+    ExpectUntouched(pcf, asked, "refused strictly or twice");
+    WriteBytes(pcf, kBoardFile);
+
     // One planted mistake at a time: each refused at its line.
     struct Planted {
         std::string from;

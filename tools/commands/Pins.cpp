@@ -209,30 +209,12 @@ std::string CheckWanted(const Plan& plan, const Assignments& wanted) {
     return {};
 }
 
-// A pin the user asks for that another port of the design holds: told from the user's
-// side, naming the holder, whichever of the two lines comes first in the file.
-std::string CheckHeld(const Plan& plan, const PcfFile& result, const Assignments& wanted) {
-    std::unordered_set<std::string> designPorts;
-    for (const auto& port : plan.design.ports) {
-        designPorts.insert(port.name);
-    }
-    std::unordered_map<std::string, std::vector<const PcfLine*>> holders;
-    for (const PcfLine& line : result.Lines()) {
-        if (line.kind == PcfLine::Kind::SetIo && designPorts.count(line.port) != 0) {
-            holders[line.pin].push_back(&line);
-        }
-    }
-    for (const auto& [port, pin] : wanted) {
-        for (const PcfLine* holder : holders[pin]) {
-            if (holder->port != port) {
-                return "pin " + pin + " already holds port '" + holder->port + "' (" +
-                       (holder->number == 0 ? std::string("new line")
-                                            : "line " + std::to_string(holder->number)) +
-                       ")";
-            }
-        }
-    }
-    return {};
+// A pin the user asks for that another line holds: told from the user's side, naming the
+// holder, whichever of the two lines comes first in the file. Under --strict a line for a
+// port the design lacks holds its pin too, as the check reads it.
+std::string CheckHeld(const Plan& plan, const PcfFile& result, const Assignments& wanted,
+                      bool strict) {
+    return HeldByAnother(plan.design, result, wanted, strict);
 }
 
 // Auto-assignment cannot succeed when the ports outnumber the pins no line names: say so
@@ -307,6 +289,7 @@ struct AssignRequest {
     Assignments wanted;
     std::vector<std::string> unassign;
     bool autoAssign = false;
+    bool strict = false;
 };
 
 int ReadRequest(const ParsedArgs& args, AssignRequest& request) {
@@ -315,6 +298,7 @@ int ReadRequest(const ParsedArgs& args, AssignRequest& request) {
     }
     request.unassign = args.Values("--unassign");
     request.autoAssign = args.Has("--auto");
+    request.strict = args.Has("--strict");
     if (request.wanted.empty() && request.unassign.empty() && !request.autoAssign) {
         return UsageError(kAssign, "nothing to do: give PORT=PIN, --unassign PORT or --auto");
     }
@@ -337,7 +321,7 @@ std::string ApplyRequest(const Plan& plan, const AssignRequest& request, PcfFile
     for (const auto& [port, pin] : request.wanted) {
         result.Assign(port, pin);
     }
-    if (std::string why = CheckHeld(plan, result, request.wanted); !why.empty()) {
+    if (std::string why = CheckHeld(plan, result, request.wanted, request.strict); !why.empty()) {
         return why;
     }
     if (request.autoAssign) {

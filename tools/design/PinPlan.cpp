@@ -60,6 +60,11 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+// "line 4", or for a line not yet in the file, which has no number, "a new line".
+std::string LineRef(const PcfLine& line) {
+    return line.number == 0 ? std::string("a new line") : "line " + std::to_string(line.number);
+}
+
 std::string Where(const PcfFile& pcf, const PcfLine& line) {
     // A line the tool is about to add has no number yet.
     return line.number == 0 ? pcf.Source() + " (new line)"
@@ -152,6 +157,66 @@ std::string GlobalBufferPinNames(const ChipDb& db) {
         }
     }
     return names.empty() ? "none in this package" : names;
+}
+
+std::string DifferentialPinNames(const ChipDb& db) {
+    std::vector<const Pin*> pins;
+    for (const Pin* pin : PinsInOrder(db)) {
+        if (pin->pio == 0 && PartnerOf(db, *pin) != nullptr &&
+            (!DifferentialOnlyInBankThree(db) || pin->bank == 3)) {
+            pins.push_back(pin);
+        }
+    }
+    return Names(pins);
+}
+
+std::string DifferentialRule(const ChipDb& db, const DesignPort& port, const Pin& pin) {
+    const std::string who = "differential input '" + port.name + "'";
+    if (DifferentialOnlyInBankThree(db) && pin.bank != 3) {
+        return who + " must be in bank 3 on this part (pin " + pin.name + " is in bank " +
+               std::to_string(pin.bank) + "): " + DifferentialPinNames(db);
+    }
+    if (pin.pio != 0 || PartnerOf(db, pin) == nullptr) {
+        return who + " must be on the first pin of a pair whose second pin is bonded: " +
+               DifferentialPinNames(db);
+    }
+    return {};
+}
+
+// Why the port's pad, as its hard block or buffer decides it, cannot be this pin, whatever
+// else the plan holds; empty when it can.
+std::string PadRule(const ChipDb& db, const HardPads& pads, const DesignPort& port,
+                    const Pin& pin) {
+    const std::string who = "port '" + port.name + "'";
+    switch (port.padUse) {
+    case PadUse::PllInput:
+        if (std::find(pads.pllInputs.begin(), pads.pllInputs.end(), &pin) == pads.pllInputs.end()) {
+            return who + " feeds " + port.padCell + " through its pad, so it must be on a " +
+                   "PLL's pad: " + Names(pads.pllInputs);
+        }
+        return {};
+    case PadUse::LedDriver: {
+        const Pin* fixed = pads.led[static_cast<std::size_t>(std::clamp(port.padIndex, 0, 2))];
+        if (fixed != &pin) {
+            return who + " is output RGB" + std::to_string(port.padIndex) +
+                   " of the LED driver, whose pad is fixed: " +
+                   (fixed != nullptr ? "pin " + fixed->name : std::string("none here")) +
+                   " (nextpnr-ice40 puts it there whatever the line says)";
+        }
+        return {};
+    }
+    case PadUse::GlobalBuffer:
+        if (!IsGlobalBufferPin(db, pin)) {
+            return who + " is an SB_GB_IO, whose pad must drive a global buffer: " +
+                   GlobalBufferPinNames(db);
+        }
+        return {};
+    case PadUse::Differential:
+        return DifferentialRule(db, port, pin);
+    case PadUse::Plain:
+        return {};
+    }
+    return {};
 }
 
 } // namespace
@@ -292,9 +357,9 @@ private:
             Add(m_problems, Severity::Error, where, line.port, line.pin,
                 first.pin == line.pin
                     ? "duplicate constraint: port '" + line.port + "' is already on pin " +
-                          line.pin + " (line " + std::to_string(first.number) + ")"
-                    : "port '" + line.port + "' is put on two pins: " + first.pin + " (line " +
-                          std::to_string(first.number) + ") and " + line.pin);
+                          line.pin + " (" + LineRef(first) + ")"
+                    : "port '" + line.port + "' is put on two pins: " + first.pin + " (" +
+                          LineRef(first) + ") and " + line.pin);
         } else {
             m_lineOfPort.emplace(line.port, &line);
         }
@@ -303,8 +368,8 @@ private:
             m_lineOfPin.emplace(line.pin, &line);
         } else if (holder->second->port != line.port) {
             Add(m_problems, Severity::Error, where, line.port, line.pin,
-                "pin " + line.pin + " already holds port '" + holder->second->port + "' (line " +
-                    std::to_string(holder->second->number) + ")");
+                "pin " + line.pin + " already holds port '" + holder->second->port + "' (" +
+                    LineRef(*holder->second) + ")");
         }
     }
 
@@ -345,72 +410,18 @@ private:
 
     std::string OwnRule(const Placed& placed, const HardPads& pads,
                         const std::unordered_map<const Pin*, const Placed*>& onPin) const {
-        const DesignPort& port = *placed.port;
-        const Pin& pin = *placed.pin;
-        const std::string who = "port '" + port.name + "'";
-        switch (port.padUse) {
-        case PadUse::PllInput:
-            if (std::find(pads.pllInputs.begin(), pads.pllInputs.end(), &pin) ==
-                pads.pllInputs.end()) {
-                return who + " feeds " + port.padCell + " through its pad, so it must be on a " +
-                       "PLL's pad: " + Names(pads.pllInputs);
-            }
-            return {};
-        case PadUse::LedDriver: {
-            const Pin* fixed = pads.led[static_cast<std::size_t>(std::clamp(port.padIndex, 0, 2))];
-            if (fixed != &pin) {
-                return who + " is output RGB" + std::to_string(port.padIndex) +
-                       " of the LED driver, whose pad is fixed: " +
-                       (fixed != nullptr ? "pin " + fixed->name : std::string("none here")) +
-                       " (nextpnr-ice40 puts it there whatever the line says)";
-            }
-            return {};
+        std::string why = PadRule(m_db, pads, *placed.port, *placed.pin);
+        if (!why.empty() || placed.port->padUse != PadUse::Differential) {
+            return why;
         }
-        case PadUse::GlobalBuffer:
-            if (!IsGlobalBufferPin(m_db, pin)) {
-                return who + " is an SB_GB_IO, whose pad must drive a global buffer: " +
-                       GlobalBufferPinNames(m_db);
-            }
-            return {};
-        case PadUse::Differential:
-            return DifferentialRule(placed, onPin);
-        case PadUse::Plain:
-            return {};
-        }
-        return {};
-    }
-
-    std::string DifferentialRule(const Placed& placed,
-                                 const std::unordered_map<const Pin*, const Placed*>& onPin) const {
-        const Pin& pin = *placed.pin;
-        const std::string who = "differential input '" + placed.port->name + "'";
-        std::string right = DifferentialPinNames();
-        if (DifferentialOnlyInBankThree(m_db) && pin.bank != 3) {
-            return who + " must be in bank 3 on this part (pin " + pin.name + " is in bank " +
-                   std::to_string(pin.bank) + "): " + right;
-        }
-        const Pin* partner = PartnerOf(m_db, pin);
-        if (pin.pio != 0 || partner == nullptr) {
-            return who + " must be on the first pin of a pair whose second pin is bonded: " + right;
-        }
+        const Pin* partner = PartnerOf(m_db, *placed.pin);
         auto other = onPin.find(partner);
         if (other != onPin.end()) {
-            return who + " takes its pair's second pin " + partner->name + ", which holds port '" +
-                   other->second->port->name + "' (line " +
-                   std::to_string(other->second->line->number) + ")";
+            return "differential input '" + placed.port->name + "' takes its pair's second pin " +
+                   partner->name + ", which holds port '" + other->second->port->name + "' (" +
+                   LineRef(*other->second->line) + ")";
         }
         return {};
-    }
-
-    std::string DifferentialPinNames() const {
-        std::vector<const Pin*> pins;
-        for (const Pin* pin : PinsInOrder(m_db)) {
-            if (pin->pio == 0 && PartnerOf(m_db, *pin) != nullptr &&
-                (!DifferentialOnlyInBankThree(m_db) || pin->bank == 3)) {
-                pins.push_back(pin);
-            }
-        }
-        return Names(pins);
     }
 
     // "led[8]" of an eight-bit led: the index is what is wrong, and the hint says so.
@@ -783,6 +794,46 @@ std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, co
     giver.PlaceRest(giver.PlaceBuses(open));
     pcf.AppendAll(giver.Given());
     return giver.Given();
+}
+
+std::vector<PinChoice> PinChoices(const ChipDb& db, const DesignPort& port) {
+    const HardPads pads = FindHardPads(db);
+    std::vector<PinChoice> choices;
+    for (const Pin* pin : PinsInOrder(db)) {
+        PinChoice choice{pin, PadRule(db, pads, port, *pin), false};
+        choice.preferred = choice.refusal.empty() && (!port.clock || IsGlobalBufferPin(db, *pin));
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
+
+std::string HeldByAnother(const Design& design, const PcfFile& pcf,
+                          const std::vector<std::pair<std::string, std::string>>& wanted,
+                          bool strict) {
+    std::unordered_set<std::string> designPorts;
+    for (const DesignPort& each : design.ports) {
+        designPorts.insert(each.name);
+    }
+    std::unordered_map<std::string, std::vector<const PcfLine*>> holders;
+    for (const auto& [port, pin] : wanted) {
+        holders.emplace(pin, std::vector<const PcfLine*>{});
+    }
+    for (const PcfLine& line : pcf.Lines()) {
+        auto asked = holders.find(line.pin);
+        if (line.kind == PcfLine::Kind::SetIo && asked != holders.end() &&
+            (strict || designPorts.count(line.port) != 0)) {
+            asked->second.push_back(&line);
+        }
+    }
+    for (const auto& [port, pin] : wanted) {
+        for (const PcfLine* holder : holders.at(pin)) {
+            if (holder->port != port) {
+                return "pin " + pin + " already holds port '" + holder->port + "' (" +
+                       LineRef(*holder) + ")";
+            }
+        }
+    }
+    return {};
 }
 
 } // namespace VnTool

@@ -69,6 +69,26 @@ bool HasErrors(const std::vector<PinProblem>& problems);
 /// "A10", then "B1".
 std::vector<const Pin*> PinsInOrder(const ChipDb& db);
 
+/// A pin as a choice for one port: `refusal` says why the port's hard block or buffer
+/// cannot take its pad there (empty when it can); `preferred` is a pin that suits it
+/// fully, a clock's being one that drives a global buffer.
+struct PinChoice {
+    const Pin* pin = nullptr;
+    std::string refusal;
+    bool preferred = false;
+};
+
+/// Every pin of the package as a choice for `port`, in PinsInOrder's order.
+std::vector<PinChoice> PinChoices(const ChipDb& db, const DesignPort& port);
+
+/// "pin C3 already holds port 'extra' (line 4)" for the first (port, pin) of `wanted`
+/// whose pin a line of `pcf` for another port holds, as the check reads it (with
+/// `strict`, every line; without, the lines for the design's ports); empty when none
+/// does. Told from the side of the one asking for the pin, wherever its own line is.
+std::string HeldByAnother(const Design& design, const PcfFile& pcf,
+                          const std::vector<std::pair<std::string, std::string>>& wanted,
+                          bool strict);
+
 /// Gives every design port without a set_io line a free pin and records it in `pcf`:
 /// clock ports first, on global-buffer pins; then each bus's bits together in one bank,
 /// in pin order, when a bank has room for all of them; then every other port on the first

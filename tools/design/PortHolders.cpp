@@ -83,11 +83,20 @@ void PortHolders::ApplyPins(const ChipDb& db, const PcfFile& pcf) {
         auto line = lineOfPort.find(holder->GetName().str());
         std::string pin = line != lineOfPort.end() ? line->second->pin : std::string();
         auto bank = bankOfPin.find(pin);
-        holder->AddProperty(
-            "Pin", Adopt(Vn::Eng::PropertyFactory::CreateStringProperty(pin.c_str(), true)));
-        holder->AddProperty("Bank", Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(
-                                        bank != bankOfPin.end() ? bank->second : -1, true)));
+        SetPin(*holder, pin, bank != bankOfPin.end() ? bank->second : -1);
     }
+}
+
+void PortHolders::ApplyPin(const std::string& port, const std::string& pin, int bank) {
+    if (PortHolder* holder = Find(port)) {
+        SetPin(*holder, pin, bank);
+    }
+}
+
+void PortHolders::SetPin(PortHolder& holder, const std::string& pin, int bank) {
+    holder.AddProperty("Pin",
+                       Adopt(Vn::Eng::PropertyFactory::CreateStringProperty(pin.c_str(), true)));
+    holder.AddProperty("Bank", Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(bank, true)));
 }
 
 PortHolder* PortHolders::Find(const std::string& name) const {

@@ -60,6 +60,9 @@ public:
     /// Sets Pin and Bank of every port from the first set_io line that names it; a pin
     /// the package lacks keeps its name with Bank -1.
     void ApplyPins(const ChipDb& db, const PcfFile& pcf);
+    /// Sets Pin and Bank of one port, for a change that moved a few of many; an unknown
+    /// port is passed over.
+    void ApplyPin(const std::string& port, const std::string& pin, int bank);
 
     /// The holder of the port of that name, or null.
     PortHolder* Find(const std::string& name) const;
@@ -70,6 +73,8 @@ public:
     std::size_t Size() const { return m_holders.size(); }
 
 private:
+    static void SetPin(PortHolder& holder, const std::string& pin, int bank);
+
     // The direction choices outlive every property that refers to them.
     std::vector<Port::StringBase<char>> m_directions;
     Vn::Eng::PropertyNameList m_names;

@@ -25,8 +25,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
@@ -128,6 +130,8 @@ struct Editor::State {
     PlanSession plan;
     std::unique_ptr<PortHolders> ports;
     std::unordered_map<std::string, PortHolder*> portByName;
+    std::unordered_map<std::string, int> bankOfPin;
+    std::unordered_map<std::string, const DesignPort*> portRecord;
     Ptr<VnI::ITreeModel> designTree;
     mutable DevicePalette palette;    // remembers whether it fell back; no plan state
     std::vector<std::string> matches; // ids of the last search
@@ -146,9 +150,7 @@ struct Editor::State {
     Vn::Eng::SelectionManager& selection() const { return device->Selection(); }
     Vn::Eng::HighlightManager& highlight() const { return device->Highlight(); }
 
-    // The holders' Pin and Bank follow the plan, so that a search finds ports by pin.
-    void AfterChange() {
-        ports->ApplyPins(db(), plan.Pcf());
+    void NoteRecovery() {
         recoveryError.clear();
         if (!plan.WriteRecovery(recoveryError)) {
             recoveryError = "unsaved work is not in the recovery file: " + recoveryError;
@@ -157,6 +159,12 @@ struct Editor::State {
 
     // Ports by name, in one pass over the holders (they are in design order).
     void IndexPorts() {
+        for (const Pin& pin : db().pins) {
+            bankOfPin.emplace(pin.name, pin.bank);
+        }
+        for (const DesignPort& port : design.ports) {
+            portRecord.emplace(port.name, &port);
+        }
         ports = std::make_unique<PortHolders>(design);
         const std::list<VnI::IPropertyHolder*> holders = ports->List();
         auto holder = holders.begin();
@@ -272,64 +280,77 @@ struct Editor::State {
         return state;
     }
 
+    json PortJson(const DesignPort& port, const std::string& pin) const {
+        auto bank = bankOfPin.find(pin);
+        return {{"id", PortId(port.name)},
+                {"name", port.name},
+                {"bus", port.bus},
+                {"bit", port.bit},
+                {"direction", PortDirectionName(port.direction)},
+                {"clock", port.clock},
+                {"pin", pin},
+                {"bank", bank == bankOfPin.end() ? -1 : bank->second}};
+    }
+
     json PortsJson() const {
         const auto& pins = plan.PinOfPort();
-        std::unordered_map<std::string, int> bankOfPin;
-        for (const Pin& pin : db().pins) {
-            bankOfPin.emplace(pin.name, pin.bank);
-        }
         json list = json::array();
         for (const DesignPort& port : design.ports) {
             auto pin = pins.find(port.name);
-            std::string name = pin == pins.end() ? "" : pin->second;
-            auto bank = bankOfPin.find(name);
-            list.push_back({{"id", PortId(port.name)},
-                            {"name", port.name},
-                            {"bus", port.bus},
-                            {"bit", port.bit},
-                            {"direction", PortDirectionName(port.direction)},
-                            {"clock", port.clock},
-                            {"pin", name},
-                            {"bank", bank == bankOfPin.end() ? -1 : bank->second}});
+            list.push_back(PortJson(port, pin == pins.end() ? "" : pin->second));
         }
         return list;
     }
 
-    json ProblemsJson(json& state) const {
-        json list = json::array();
-        std::set<std::string> problemPins;
-        std::set<std::string> problemPorts;
-        int errors = 0;
-        for (const PinProblem& problem : plan.Problems()) {
-            bool error = problem.severity == PinProblem::Severity::Error;
-            errors += error ? 1 : 0;
-            list.push_back({{"severity", error ? "error" : "warning"},
-                            {"port", problem.port},
-                            {"pin", problem.pin},
-                            {"message", problem.message}});
-            if (!problem.pin.empty()) {
-                problemPins.insert(problem.pin);
+    // The page names the files once, in its header: a message names them as the user
+    // gave them on the command line, which in a list of a hundred is mostly noise.
+    std::string Short(std::string message) const {
+        for (const std::string* path : {&files.pcf, &files.design}) {
+            const std::string name = std::filesystem::path(*path).filename().string();
+            if (path->empty() || name == *path) {
+                continue;
             }
-            if (!problem.port.empty()) {
-                problemPorts.insert(problem.port);
+            for (auto at = message.find(*path); at != std::string::npos;
+                 at = message.find(*path, at + name.size())) {
+                message.replace(at, path->size(), name);
             }
         }
-        state["errors"] = errors;
-        state["problemPins"] = problemPins;
-        state["problemPorts"] = problemPorts;
-        return list;
+        return message;
     }
 
-    // What the edits change: the assignments, their checks, undo and save.
-    json PlanJson() const {
+    json ProblemJson(const PinProblem& problem) const {
+        const bool error = problem.severity == PinProblem::Severity::Error;
+        return {{"severity", error ? "error" : "warning"},
+                {"port", problem.port},
+                {"pin", problem.pin},
+                {"message", Short(problem.message)}};
+    }
+
+    int ErrorCount() const {
+        return static_cast<int>(
+            std::count_if(plan.Problems().begin(), plan.Problems().end(), [](const PinProblem& p) {
+                return p.severity == PinProblem::Severity::Error;
+            }));
+    }
+
+    // What every change answers whole: the plan's revision, undo and save state.
+    json PlanHead() const {
         json state;
         state["revision"] = plan.Revision();
         state["saved"] = !plan.Unsaved();
         state["canUndo"] = plan.CanUndo();
         state["canRedo"] = plan.CanRedo();
         state["recoveryError"] = recoveryError;
+        state["errors"] = ErrorCount();
         state["files"] = {{"design", std::filesystem::path(files.design).filename().string()},
                           {"pcf", std::filesystem::path(files.pcf).filename().string()}};
+        return state;
+    }
+
+    // The whole plan, for the page's first look: the ports, the pins they hold and the
+    // problems, errors first (the checks order them so).
+    json PlanJson() const {
+        json state = PlanHead();
         state["ports"] = PortsJson();
         json assignments = json::object();
         for (const auto& [port, pin] : plan.PinOfPort()) {
@@ -338,7 +359,21 @@ struct Editor::State {
             }
         }
         state["assignments"] = std::move(assignments);
-        state["problems"] = ProblemsJson(state);
+        json problems = json::array();
+        std::set<std::string> problemPins;
+        std::set<std::string> problemPorts;
+        for (const PinProblem& problem : plan.Problems()) {
+            problems.push_back(ProblemJson(problem));
+            if (!problem.pin.empty()) {
+                problemPins.insert(problem.pin);
+            }
+            if (!problem.port.empty()) {
+                problemPorts.insert(problem.port);
+            }
+        }
+        state["problems"] = std::move(problems);
+        state["problemPins"] = problemPins;
+        state["problemPorts"] = problemPorts;
         return state;
     }
 
@@ -451,7 +486,7 @@ struct Editor::State {
         return {{"roots", roots}};
     }
 
-    json PropertiesJson() {
+    json PropertiesJson() const {
         VnI::IPropertyHolder* last = nullptr;
         for (auto it = selection().GetAllSelectedItems(); !it->IsEnd(); it->Next()) {
             last = it->CurrentItem();
@@ -469,7 +504,45 @@ struct Editor::State {
                             {"value", ValueOf(property)}});
         }
         std::string id = IdOf(last);
-        return {{"id", id}, {"kind", id.substr(0, id.find(':'))}, {"properties", std::move(list)}};
+        json answer{
+            {"id", id}, {"kind", id.substr(0, id.find(':'))}, {"properties", std::move(list)}};
+        if (last->GetType() == kPortHolderType) {
+            answer["choices"] = ChoicesJson(last->GetName().str());
+        }
+        return answer;
+    }
+
+    // The pins a port may go on, free ones first, each in the order people count pins;
+    // `fits` false with `why` where the port's hard block or buffer rules the pin out,
+    // `preferred` where it suits fully (a clock on a global-buffer pin). The page filters,
+    // the rules stay here.
+    json ChoicesJson(const std::string& port) const {
+        const DesignPort* record = portRecord.at(port);
+        std::unordered_map<std::string, std::string> holderOf;
+        for (const auto& [name, pin] : plan.PinOfPort()) {
+            holderOf.emplace(pin, name);
+        }
+        json free = json::array();
+        json taken = json::array();
+        for (const PinChoice& choice : PinChoices(db(), *record)) {
+            auto holder = holderOf.find(choice.pin->name);
+            json entry{{"pin", choice.pin->name},
+                       {"bank", choice.pin->bank},
+                       {"fits", choice.refusal.empty()},
+                       {"preferred", choice.preferred}};
+            if (!choice.refusal.empty()) {
+                entry["why"] = choice.refusal;
+            }
+            if (holder != holderOf.end()) {
+                entry["holder"] = holder->second;
+            }
+            (holder == holderOf.end() || holder->second == port ? free : taken)
+                .push_back(std::move(entry));
+        }
+        for (json& entry : taken) {
+            free.push_back(std::move(entry));
+        }
+        return free;
     }
 
     // ---- search and selection ----------------------------------------------------------
@@ -543,9 +616,16 @@ struct Editor::State {
         }
         highlight().RemoveAll();
         matches.clear();
+        // A port found lights the pin it is on, as `pins show --find` marks it.
+        const auto& pinOfPort = plan.PinOfPort();
         for (VnI::IPropertyHolder* holder : found) {
             matches.push_back(IdOf(holder));
-            if (auto* pin = dynamic_cast<DeviceHolder*>(holder)) {
+            DeviceHolder* pin = dynamic_cast<DeviceHolder*>(holder);
+            if (pin == nullptr && holder->GetType() == kPortHolderType) {
+                auto on = pinOfPort.find(holder->GetName().str());
+                pin = on == pinOfPort.end() ? nullptr : device->FindPin(on->second);
+            }
+            if (pin != nullptr && !pin->IsHighlighted()) {
                 highlight().AddHighlightedItem(pin->AsResource());
             }
         }
@@ -588,28 +668,39 @@ struct Editor::State {
         if (device->FindPin(pin) == nullptr) {
             throw Refusal{404, "package " + db().package + " has no pin \"" + Quoted(pin) + "\""};
         }
-        plan.Edit([&](PcfFile& next) { next.Assign(port, pin); });
-        return Changed();
+        return Edited([&] {
+            plan.Edit([&](PcfFile& next) {
+                next.Assign(port, pin);
+                // The check tells a shared pin from the later line's side; the one asking
+                // wants to hear who holds the pin it asked for.
+                if (std::string held = HeldByAnother(design, next, {{port, pin}}, false);
+                    !held.empty()) {
+                    throw Refusal{409, "refused: " + held};
+                }
+            });
+        });
     }
 
     json Unassign(const json& request) {
         std::string port = StringField(request, "port");
         PortNamed(port);
-        plan.Edit([&](PcfFile& next) {
-            if (next.Unassign(port) == 0) {
-                throw Refusal{409, "port \"" + Quoted(port) + "\" has no pin"};
-            }
+        return Edited([&] {
+            plan.Edit([&](PcfFile& next) {
+                if (next.Unassign(port) == 0) {
+                    throw Refusal{409, "port \"" + Quoted(port) + "\" has no pin"};
+                }
+            });
         });
-        return Changed();
     }
 
     json Auto(const json&) {
-        plan.Edit([&](PcfFile& next) {
-            if (AutoAssign(db(), design, next).empty()) {
-                throw Refusal{409, "no port without a pin got one"};
-            }
+        return Edited([&] {
+            plan.Edit([&](PcfFile& next) {
+                if (AutoAssign(db(), design, next).empty()) {
+                    throw Refusal{409, "no port without a pin got one"};
+                }
+            });
         });
-        return Changed();
     }
 
     static long Step(const json& request) {
@@ -620,10 +711,24 @@ struct Editor::State {
         return it->get<long>();
     }
 
-    json Save(const json&) {
+    // A plan with errors is refused unless the request says to write it anyway, as
+    // `pins assign` writes nothing then: the page asks the person first.
+    json Save(const json& request) {
+        auto force = request.find("force");
+        if (force != request.end() && !force->is_boolean()) {
+            throw Refusal{400, "\"force\" is true (write a plan with errors) or false"};
+        }
+        const int errors = ErrorCount();
+        if (errors > 0 && (force == request.end() || !force->get<bool>())) {
+            Refusal refusal{409, "the plan has " + std::to_string(errors) +
+                                     (errors == 1 ? " error" : " errors") +
+                                     "; nextpnr-ice40 will refuse it. Save anyway?"};
+            refusal.errors = errors;
+            throw refusal;
+        }
         plan.Save({files.design, files.device.chipDb, DeviceModel::ColourSchemePath()});
         recoveryError.clear();
-        return PlanJson();
+        return Delta(Before(), json::array());
     }
 
     json TakeDisk(const json& request) {
@@ -631,13 +736,93 @@ struct Editor::State {
         if (it == request.end() || !it->is_boolean()) {
             throw Refusal{400, "\"reapply\" is true (keep this editor's edits on top) or false"};
         }
-        plan.TakeDisk(it->get<bool>());
-        return Changed();
+        const bool reapply = it->get<bool>();
+        return Edited([&] { plan.TakeDisk(reapply); });
     }
 
-    json Changed() {
-        AfterChange();
-        return PlanJson();
+    // ---- what a change answers ------------------------------------------------------------
+
+    // What the page shows of the plan before a change, to answer only what the change did.
+    struct Shown {
+        std::map<std::string, std::string> pins;
+        std::vector<PinProblem> problems;
+    };
+
+    Shown Before() const { return {plan.PinOfPort(), plan.Problems()}; }
+
+    json Edited(const std::function<void()>& change) {
+        Shown before = Before();
+        change();
+        json moved = MovedPorts(before.pins);
+        // The holders' Pin and Bank follow the plan, so that a search finds ports by pin;
+        // only the moved ones need telling.
+        for (const json& port : moved) {
+            ports->ApplyPin(port["name"], port["pin"], port["bank"]);
+        }
+        NoteRecovery();
+        return Delta(before, std::move(moved));
+    }
+
+    // The ports whose pin differs between two port -> pin maps, walked side by side.
+    json MovedPorts(const std::map<std::string, std::string>& before) const {
+        const auto& now = plan.PinOfPort();
+        std::vector<std::string> moved;
+        auto was = before.begin();
+        auto is = now.begin();
+        while (was != before.end() || is != now.end()) {
+            if (is == now.end() || (was != before.end() && was->first < is->first)) {
+                moved.push_back((was++)->first);
+            } else if (was == before.end() || is->first < was->first) {
+                moved.push_back((is++)->first);
+            } else {
+                if (was->second != is->second) {
+                    moved.push_back(is->first);
+                }
+                ++was;
+                ++is;
+            }
+        }
+        json changed = json::array();
+        for (const std::string& name : moved) {
+            auto record = portRecord.find(name);
+            auto pin = now.find(name);
+            if (record != portRecord.end()) {
+                changed.push_back(PortJson(*record->second, pin == now.end() ? "" : pin->second));
+            }
+        }
+        return changed;
+    }
+
+    // The plan's head and what changed since `before`: the ports whose pin changed and the
+    // problems that came and went. At 10,000 ports a click moves one row, and the answer
+    // says so in a few hundred bytes where the whole plan is megabytes. The checks keep
+    // their order, so what changed lies between a common head and a common tail.
+    json Delta(const Shown& before, json moved) const {
+        json answer = PlanHead();
+        const std::vector<PinProblem>& was = before.problems;
+        const std::vector<PinProblem>& now = plan.Problems();
+        std::size_t head = 0;
+        while (head < was.size() && head < now.size() && was[head].message == now[head].message) {
+            ++head;
+        }
+        std::size_t tail = 0;
+        while (tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail].message == now[now.size() - 1 - tail].message) {
+            ++tail;
+        }
+        json removed = json::array();
+        for (std::size_t i = head; i < was.size() - tail; ++i) {
+            removed.push_back(Short(was[i].message));
+        }
+        json added = json::array();
+        for (std::size_t i = head; i < now.size() - tail; ++i) {
+            added.push_back(ProblemJson(now[i]));
+        }
+        answer["changed"] = {{"ports", std::move(moved)},
+                             {"problemsAdded", std::move(added)},
+                             {"problemsRemoved", std::move(removed)}};
+        answer["properties"] = PropertiesJson();
+        return answer;
     }
 
     using Route = json (State::*)(const json&);
@@ -682,17 +867,20 @@ struct Editor::State {
         Search(request);
         return MarksJson();
     }
+    // The properties ride along, so that a click is one request.
     json PostSelect(const json& request) {
         Select(request);
-        return MarksJson();
+        json marks = MarksJson();
+        marks["properties"] = PropertiesJson();
+        return marks;
     }
     json Undo(const json& request) {
-        plan.Undo(Step(request));
-        return Changed();
+        const long step = Step(request);
+        return Edited([&] { plan.Undo(step); });
     }
     json Redo(const json& request) {
-        plan.Redo(Step(request));
-        return Changed();
+        const long step = Step(request);
+        return Edited([&] { plan.Redo(step); });
     }
 
     json Dispatch(const std::string& method, const std::string& path, const std::string& body) {
@@ -824,10 +1012,13 @@ EditorReply Editor::Handle(const std::string& method, const std::string& path,
         reply.body = Dump(m_state->Dispatch(method, path, body));
     } catch (const Refusal& refusal) {
         reply.status = refusal.status;
-        json answer{{"error", refusal.what}};
+        json answer{{"error", m_state->Short(refusal.what)}};
         if (refusal.changedOnDisk) {
             answer["changedOnDisk"] = true;
             answer["conflicts"] = refusal.conflicts;
+        }
+        if (refusal.errors > 0) {
+            answer["errors"] = refusal.errors;
         }
         reply.body = Dump(answer);
     } catch (const json::exception& e) {

@@ -14,7 +14,8 @@
 //                         The plan: revision, saved, canUndo, canRedo, files (names
 //                         only), ports [{id,name,bus,bit,direction,clock,pin,bank}],
 //                         assignments {pin: port}, problems [{severity,port,pin,message}],
-//                         errors, problemPins, problemPorts.
+//                         errors, problemPins, problemPorts. Messages name the files
+//                         without their folders; errors come first.
 //                         The marks: revision, selected ids, highlighted pins {pin:
 //                         colour}, matches (ids of the last search), matchColor.
 //   GET  /api/ping        {revision}: cheap, for the page to see that the server is there.
@@ -26,21 +27,30 @@
 //                         tree models give them.
 //   POST /api/search      {property, value, flags: ["exact", "ignore-case", "substring",
 //                         "regexp", "less", "greater", "within-5-percent", "any"]}: the
-//                         pins and ports whose property matches; matched pins become the
-//                         highlight. {clear: true} drops the search. Answers the marks.
+//                         pins and ports whose property matches; matched pins, and the
+//                         pins of matched ports, become the highlight. {clear: true}
+//                         drops the search. Answers the marks.
 //   POST /api/select      {id, mode: "replace" | "toggle" | "add", descend}: a click,
 //                         a shift-click, a tree node with the holders below it;
-//                         {clear: true} empties the selection. Answers the marks.
+//                         {clear: true} empties the selection. Answers the marks and
+//                         the properties, so that a click is one request.
 //   GET  /api/properties  the properties of the holder selected last: {id, kind,
-//                         properties: [{name, type, value}]}; {id: null} when none.
+//                         properties: [{name, type, value}]}; {id: null} when none. For
+//                         a port also choices: every pin as [{pin, bank, fits, why,
+//                         preferred, holder}], free ones first, each part in the order
+//                         people count pins; fits false where the port's hard block or
+//                         buffer rules the pin out, preferred where it suits fully (a
+//                         clock on a global-buffer pin).
 //   POST /api/assign      {port, pin}: puts the port on the pin.
 //   POST /api/unassign    {port}: takes the port off its pin.
 //   POST /api/auto        {}: gives every port without a pin a free one.
 //   POST /api/undo        {step}: step is the revision the page shows; a stale one is
 //   POST /api/redo        refused (409), so two tabs cannot undo each other's work.
-//   POST /api/save        {}: writes the constraint file through the safe writer. When
-//                         the file on disk is no longer what was read or last saved, the
-//                         save is refused (409, changedOnDisk: true) and nothing is written.
+//   POST /api/save        {force}: writes the constraint file through the safe writer. A
+//                         plan with errors is refused (409, errors: N) unless force is
+//                         true, as `pins assign` writes none. When the file on disk is no
+//                         longer what was read or last saved, the save is refused (409,
+//                         changedOnDisk: true) and nothing is written.
 //   POST /api/take-disk   {reapply}: takes the constraint file as it is on disk now; with
 //                         reapply true this editor's edits go on top, port by port, and a
 //                         port whose lines the file changed too is refused (409,
@@ -51,10 +61,13 @@
 // why when that failed. Bodies nested deeper than 32 levels, fields of the wrong type and
 // invalid regular expressions are refused with 400; quoted input is cut to 200 bytes.
 //
-// The other changes answer the plan. An answer holds every field of its part, so laying it
-// over the state held before gives the state after. An assignment that would add an error
-// of the checks is refused (409, the messages) and changes nothing, as `pins assign`
-// refuses it. Unknown ports, pins and ids are 404, malformed requests 400.
+// The changes answer the plan's head (revision, saved, canUndo, canRedo, recoveryError,
+// errors, files), the properties, and what changed: changed: {ports: [the ports whose pin
+// changed], problemsAdded: [problem], problemsRemoved: [message]}. Laid over the state held
+// at the revision before, that gives the state after; a page that missed a revision asks
+// GET /api/state again. An assignment that would add an error of the checks is refused
+// (409, the messages; a taken pin named with the port that holds it) and changes nothing,
+// as `pins assign` refuses it. Unknown ports, pins and ids are 404, malformed requests 400.
 //
 //===------------------------------------------------------------------------------===//
 #pragma once

@@ -36,6 +36,7 @@ struct PlanRefusal {
     std::string what;
     bool changedOnDisk = false;
     std::vector<std::string> conflicts;
+    int errors = 0; ///< a save refused for the plan's errors: how many
 };
 
 /// The name of a file kept beside `path` with `suffix` appended; for names too long for

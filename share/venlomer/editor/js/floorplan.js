@@ -1,6 +1,9 @@
-// The device drawn as SVG: tiles in their site colours, pins in their bank colours, the
-// top edge (bank 0) at the top. Zoom with the wheel, pan by dragging the background.
+// The device drawn as SVG: tiles in their site colours, pins in their bank colours and
+// each edge's bank named in text, the top edge (bank 0) at the top. Zoom with the wheel,
+// pan by dragging the background, fit() shows it whole. Pins are buttons: one holds the
+// Tab stop, the arrows walk them in the order people count pins, Enter selects.
 const NS = 'http://www.w3.org/2000/svg';
+const natural = new Intl.Collator(undefined, { numeric: true }).compare;
 const CELL = 16;
 
 function svg(tag, attributes = {}) {
@@ -19,9 +22,11 @@ export class Floorplan {
     this.labels = new Map();
     const width = device.width * CELL;
     const height = device.height * CELL;
-    // Room outside the grid for the port names, which point outward from their edge.
-    const margin = 4 * CELL;
-    this.view = { x: -margin, y: -margin, w: width + 2 * margin, h: height + 2 * margin };
+    // Room outside the grid for the port names, which point outward from their edge, and
+    // beyond them the banks' names.
+    const margin = 6 * CELL;
+    this.whole = { x: -margin, y: -margin, w: width + 2 * margin, h: height + 2 * margin };
+    this.view = { ...this.whole };
     this.applyView();
     const place = (x, y) => [x * CELL, (device.height - 1 - y) * CELL];
     const tiles = svg('g', { class: 'tiles' });
@@ -43,23 +48,10 @@ export class Floorplan {
       const horizontal = edge === 'top' || edge === 'bottom';
       const cx = px + CELL / 2 + (horizontal ? offset : 0);
       const cy = py + CELL / 2 + (horizontal ? 0 : offset);
-      const circle = svg('circle', { cx, cy, r: 3, fill: pin.color, class: 'pin' });
+      const circle = svg('circle', { cx, cy, r: 3, fill: pin.color, class: 'pin', tabindex: -1, role: 'button' });
       circle.dataset.id = pin.id;
       circle.dataset.name = pin.name;
-      circle.addEventListener('click', (event) => actions.select(pin.id, event.shiftKey, false));
-      circle.addEventListener('mouseenter', () => this.showTip(pin));
-      circle.addEventListener('mouseleave', () => { this.tip.hidden = true; });
-      circle.addEventListener('dragover', (event) => {
-        event.preventDefault();
-        circle.classList.add('drop');
-      });
-      circle.addEventListener('dragleave', () => circle.classList.remove('drop'));
-      circle.addEventListener('drop', (event) => {
-        event.preventDefault();
-        circle.classList.remove('drop');
-        const port = event.dataTransfer.getData('text/plain');
-        if (port) actions.assign(port, pin.name);
-      });
+      circle.dataset.bank = pin.bank;
       pins.append(circle);
       this.pins.set(pin.name, { pin, circle });
       // Pins sit two to a tile, 8 units apart, and a name is longer than that: side by
@@ -80,8 +72,116 @@ export class Floorplan {
       labels.append(label);
       this.labels.set(pin.name, label);
     }
-    root.append(pins, labels);
+    root.append(pins, labels, this.bankMarks());
+    this.order = [...this.pins.values()].map((p) => p.circle)
+      .sort((a, b) => natural(a.dataset.name, b.dataset.name));
+    if (this.order.length) this.order[0].setAttribute('tabindex', 0);
+    this.pinEvents(pins);
     this.panZoom();
+  }
+
+  // Each bank's name beside its edge, so that a bank is told by text as well as colour.
+  bankMarks() {
+    const group = svg('g', { class: 'banks' });
+    const { width, height } = this.device;
+    const spots = {
+      top: [width * CELL / 2, -5.3 * CELL],
+      bottom: [width * CELL / 2, (height + 5.3) * CELL],
+      left: [-5.3 * CELL, height * CELL / 2],
+      right: [(width + 5.3) * CELL, height * CELL / 2],
+    };
+    for (const bank of this.device.banks) {
+      const spot = spots[bank.edge];
+      if (!spot) continue;
+      const text = svg('text', { class: 'bank', x: spot[0], y: spot[1], 'text-anchor': 'middle',
+        'dominant-baseline': 'central', fill: bank.color });
+      if (bank.edge === 'left' || bank.edge === 'right') {
+        text.setAttribute('transform', `rotate(-90 ${spot[0]} ${spot[1]})`);
+      }
+      text.textContent = `bank ${bank.bank}`;
+      group.append(text);
+    }
+    return group;
+  }
+
+  // One listener per event for every pin.
+  pinEvents(group) {
+    const pinOf = (event) => {
+      const circle = event.target.closest?.('circle.pin');
+      return circle ? this.pins.get(circle.dataset.name) : null;
+    };
+    group.addEventListener('click', (event) => {
+      const hit = pinOf(event);
+      if (hit) this.actions.select(hit.pin.id, event.shiftKey, false);
+    });
+    group.addEventListener('mouseover', (event) => {
+      const hit = pinOf(event);
+      if (hit) this.showTip(hit.pin);
+    });
+    group.addEventListener('mouseout', () => { this.tip.hidden = true; });
+    group.addEventListener('dragover', (event) => {
+      const hit = pinOf(event);
+      if (!hit) return;
+      event.preventDefault();
+      hit.circle.classList.add('drop');
+    });
+    group.addEventListener('dragleave', (event) => pinOf(event)?.circle.classList.remove('drop'));
+    group.addEventListener('drop', (event) => {
+      const hit = pinOf(event);
+      if (!hit) return;
+      event.preventDefault();
+      hit.circle.classList.remove('drop');
+      const port = event.dataTransfer.getData('text/plain');
+      if (port) this.actions.assign(port, hit.pin.name);
+    });
+    group.addEventListener('keydown', (event) => this.key(event, pinOf(event)));
+  }
+
+  key(event, hit) {
+    if (!hit) return;
+    const at = this.order.indexOf(hit.circle);
+    const step = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 }[event.key];
+    if (step) {
+      const next = this.order[(at + step + this.order.length) % this.order.length];
+      hit.circle.setAttribute('tabindex', -1);
+      next.setAttribute('tabindex', 0);
+      next.focus();
+      this.showTip(this.pins.get(next.dataset.name).pin);
+    } else if (event.key === 'Enter' || event.key === ' ') {
+      this.actions.select(hit.pin.id, event.shiftKey, false);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  }
+
+  // The whole device in view.
+  fit() {
+    this.view = { ...this.whole };
+    this.applyView();
+  }
+
+  // Brings the named pins into view when none of them is in it: the view moves to frame
+  // them all, at the present zoom or closer out when they do not fit.
+  reveal(names) {
+    const circles = names.map((name) => this.pins.get(name)?.circle).filter(Boolean);
+    if (!circles.length) return;
+    const v = this.view;
+    const inView = (c) => {
+      const x = Number(c.getAttribute('cx'));
+      const y = Number(c.getAttribute('cy'));
+      return x >= v.x && x <= v.x + v.w && y >= v.y && y <= v.y + v.h;
+    };
+    if (circles.some(inView)) return;
+    const xs = circles.map((c) => Number(c.getAttribute('cx')));
+    const ys = circles.map((c) => Number(c.getAttribute('cy')));
+    const pad = 2 * CELL;
+    const w = Math.max(v.w, Math.max(...xs) - Math.min(...xs) + 2 * pad);
+    const h = Math.max(v.h, Math.max(...ys) - Math.min(...ys) + 2 * pad);
+    const cx = (Math.max(...xs) + Math.min(...xs)) / 2;
+    const cy = (Math.max(...ys) + Math.min(...ys)) / 2;
+    this.view = { x: cx - w / 2, y: cy - h / 2, w, h };
+    this.applyView();
   }
 
   showTip(pin) {
@@ -107,8 +207,11 @@ export class Floorplan {
       circle.classList.toggle('sel', selected.has(pin.id));
       circle.classList.toggle('assigned', Boolean(port));
       circle.classList.toggle('problem', problems.has(name));
-      if (selected.has(pin.id)) circle.setAttribute('stroke', this.device.selectedPath[1]);
-      else circle.removeAttribute('stroke');
+      circle.setAttribute('aria-pressed', String(selected.has(pin.id)));
+      circle.setAttribute('aria-label', `pin ${pin.name}, bank ${pin.bank}` +
+        `${pin.gbuf ? ', global buffer' : ''}${port ? `, holds ${port}` : ', free'}`);
+      // The stroke of a selected pin comes from the stylesheet (--sel), so that no rule
+      // there can hide it.
       this.labels.get(name).textContent = port || '';
     }
   }

@@ -1,6 +1,16 @@
 // The editor page: draws what the server answers and sends what the user does.
+//
+// The page holds the server's state as GET /api/state gives it. A click answers the marks
+// (selection, highlight, matches) and the properties; a change answers the plan's head and
+// what it changed (ports moved, problems come and gone). Each view is patched with only
+// what an answer changed. Answers can come back out of order: one older than what is
+// shown is dropped, and a change that skips a revision makes the page ask for the whole
+// state again.
 import { get, onGone, post } from './api.js';
 import { Floorplan } from './floorplan.js';
+import { PortTable } from './ports.js';
+import { ProblemList } from './problems.js';
+import { Properties } from './properties.js';
 import { Tree } from './tree.js';
 
 // The compare-flag words come from the server, which is what judges them.
@@ -11,26 +21,22 @@ let state = null;
 let device = null;
 let floorplan = null;
 let tree = null;
+let ports = null;
+let problems = null;
+let properties = null;
+const pinIds = new Set();
+
+// Requests are numbered as sent; the marks of an answer older than those shown are stale.
+let sent = 0;
+let marksShown = 0;
 
 function show(error) {
-  const box = $('message');
-  box.textContent = error.message || String(error);
-  box.hidden = false;
-  clearTimeout(show.timer);
-  show.timer = setTimeout(() => { box.hidden = true; }, 5000);
+  $('messageText').textContent = error.message || String(error);
+  $('message').hidden = false;
 }
 
-// An answer holds only the part of the state its request can change (the plan, or the
-// selection and the highlight); every field of that part is there, so laying it over
-// what the page holds gives the server's state after the change.
-async function act(promise) {
-  try {
-    // Spread after the wait: another answer may have come in meanwhile.
-    const answer = await promise;
-    render({ ...state, ...answer });
-  } catch (error) {
-    show(error);
-  }
+function dismiss() {
+  $('message').hidden = true;
 }
 
 function element(tag, props = {}, ...children) {
@@ -40,101 +46,120 @@ function element(tag, props = {}, ...children) {
   return node;
 }
 
-function render(next) {
-  state = next;
+async function act(request) {
+  const number = ++sent;
+  try {
+    take(await request, number);
+  } catch (error) {
+    show(error);
+    return false;
+  }
+  return true;
+}
+
+// Lays an answer over the state held and patches the views it touched.
+function take(answer, number) {
+  if (answer.changed) {
+    if (answer.revision < state.revision) return;
+    if (answer.revision > state.revision + 1) {
+      resync();
+      return;
+    }
+    plan(answer);
+  }
+  if ('selected' in answer) {
+    if (number < marksShown) return;
+    marksShown = number;
+    Object.assign(state, { selected: answer.selected, matches: answer.matches,
+      highlighted: answer.highlighted, matchColor: answer.matchColor });
+  }
+  if ('properties' in answer) properties.show(answer.properties);
+  render();
+}
+
+function plan(answer) {
+  const { changed } = answer;
+  for (const key of ['revision', 'saved', 'canUndo', 'canRedo', 'recoveryError', 'errors', 'files']) {
+    state[key] = answer[key];
+  }
+  for (const port of changed.ports) {
+    const old = state.portById.get(port.id);
+    if (old?.pin && state.assignments[old.pin] === old.name) delete state.assignments[old.pin];
+    if (port.pin && !(port.pin in state.assignments)) state.assignments[port.pin] = port.name;
+    state.portById.set(port.id, port);
+    state.ports[state.portIndex.get(port.id)] = port;
+  }
+  ports.patch(changed.ports);
+  problems.change(changed.problemsAdded, changed.problemsRemoved);
+  derive();
+}
+
+// What the floorplan reads besides the ports: the pins and ports with problems.
+function derive() {
+  state.problems = problems.problems;
+  state.problemPins = [...new Set(state.problems.map((p) => p.pin).filter(Boolean))];
+  state.problemPorts = [...new Set(state.problems.map((p) => p.port).filter(Boolean))];
+}
+
+async function resync() {
+  const whole = await get('/api/state');
+  adopt(whole);
+  render();
+}
+
+function adopt(whole) {
+  state = whole;
+  state.portById = new Map(state.ports.map((p) => [p.id, p]));
+  state.portIndex = new Map(state.ports.map((p, i) => [p.id, i]));
+  ports.setPorts(state.ports);
+  problems.set(state.problems);
+  derive();
+}
+
+function render() {
   const matched = new Set(state.matches);
   const selected = new Set(state.selected);
-  const problemPorts = new Set(state.problemPorts);
   $('files').textContent = `${state.files.pcf} · ${state.files.design} · ${device.name} ${device.package}`;
   const saved = $('saved');
   saved.dataset.saved = String(state.saved);
   saved.textContent = state.saved ? 'saved' : 'unsaved';
   $('undo').disabled = !state.canUndo;
   $('redo').disabled = !state.canRedo;
-  $('found').textContent = state.matches.length ? `${state.matches.length} found` : '';
-
+  $('found').textContent = foundText();
   floorplan.update(state);
   tree.update(selected, matched);
-
-  const list = $('ports');
-  list.replaceChildren();
-  for (const port of state.ports) {
-    const item = element('li', { draggable: true, title: `${port.direction}${port.clock ? ', clock' : ''}` },
-      element('span', { className: 'name', textContent: port.name }),
-      element('span', { className: 'pin', textContent: port.pin || '—' }));
-    item.dataset.id = port.id;
-    item.classList.toggle('sel', selected.has(port.id));
-    item.classList.toggle('hl', matched.has(port.id));
-    item.classList.toggle('problem', problemPorts.has(port.name));
-    item.addEventListener('click', (event) => select(port.id, event.shiftKey, false));
-    item.addEventListener('dragstart', (event) => {
-      event.dataTransfer.setData('text/plain', port.name);
-      event.dataTransfer.effectAllowed = 'link';
-    });
-    list.append(item);
-  }
-
-  const problems = $('problems');
-  problems.replaceChildren();
-  for (const problem of state.problems) {
-    problems.append(element('li', { className: problem.severity, textContent: problem.message }));
-  }
-  $('problemCount').textContent = state.problems.length ? `(${state.problems.length})` : '';
-  loadProperties();
+  ports.mark('sel', new Set(state.selected.filter((id) => id.startsWith('port:'))));
+  ports.mark('hl', new Set(state.matches.filter((id) => id.startsWith('port:'))));
+  ports.mark('problem', new Set(state.problemPorts.map((name) => `port:${name}`)));
 }
 
-async function loadProperties() {
-  const panel = $('properties-panel');
-  let answer;
-  try {
-    answer = await get('/api/properties');
-  } catch (error) {
-    show(error);
-    return;
-  }
-  panel.replaceChildren();
-  if (!answer.id) {
-    panel.textContent = 'Nothing selected.';
-    return;
-  }
-  const table = element('table');
-  for (const property of answer.properties) {
-    table.append(element('tr', {}, element('td', { textContent: property.name }),
-      element('td', { textContent: String(property.value) })));
-  }
-  panel.append(element('div', { className: 'what', textContent: answer.id }), table);
-  if (answer.kind === 'port') {
-    const port = answer.id.slice('port:'.length);
-    const current = state.ports.find((p) => p.name === port);
-    const choose = element('select', { id: 'pinChoice' });
-    choose.append(element('option', { value: '', textContent: '(no pin)' }));
-    for (const pin of device.pins) {
-      const taken = state.assignments[pin.name];
-      choose.append(element('option', {
-        value: pin.name,
-        textContent: `${pin.name} (bank ${pin.bank})${taken && taken !== port ? ' – ' + taken : ''}`,
-      }));
-    }
-    choose.value = current ? current.pin : '';
-    choose.addEventListener('change', () => {
-      if (choose.value) {
-        act(post('/api/assign', { port, pin: choose.value }));
-      } else {
-        act(post('/api/unassign', { port }));
-      }
-    });
-    panel.append(element('label', {}, 'Pin ', choose));
-  }
+// Pins and ports are told apart, and the lit pins counted on their own: a port found
+// lights the pin it is on, which may be one found too.
+function foundText() {
+  if (!state.matches.length) return '';
+  const pins = state.matches.filter((id) => id.startsWith('pin:')).length;
+  const found = state.matches.length - pins;
+  const lit = Object.keys(state.highlighted).length;
+  const parts = [];
+  if (pins) parts.push(`${pins} pin${pins === 1 ? '' : 's'}`);
+  if (found) parts.push(`${found} port${found === 1 ? '' : 's'}`);
+  return `${parts.join(', ')} found · ${lit} lit`;
 }
 
 function select(id, shift, descend) {
   act(post('/api/select', { id, mode: shift ? 'toggle' : 'replace', descend }));
 }
 
-function search(event) {
+async function search(event) {
   event?.preventDefault();
   const flags = FLAGS.filter((flag) => $(`flag-${flag}`).checked);
-  act(post('/api/search', { property: $('property').value, value: $('value').value, flags }));
+  $('found').textContent = '';
+  const ok = await act(post('/api/search', { property: $('property').value, value: $('value').value, flags }));
+  if (!ok) return;
+  dismiss();
+  floorplan.reveal(Object.keys(state.highlighted));
+  const port = state.matches.find((id) => id.startsWith('port:'));
+  if (port) ports.reveal(port);
 }
 
 function clearAll() {
@@ -147,12 +172,23 @@ function undo(redo) {
   act(post(redo ? '/api/redo' : '/api/undo', { step: state.revision }));
 }
 
+function unassignSelected() {
+  const held = state.selected.map((id) => state.portById.get(id)).filter((port) => port?.pin);
+  for (const port of held) act(post('/api/unassign', { port: port.name }));
+}
+
+// A plan with errors is written only when the person says so, as `pins assign` refuses.
 async function save() {
+  const ask = (errors) => window.confirm(`The plan has ${errors} error${errors === 1 ? '' : 's'}; ` +
+    'nextpnr-ice40 will refuse it. Save it anyway?');
+  if (state.errors > 0 && !ask(state.errors)) return;
   try {
-    render({ ...state, ...await post('/api/save') });
+    take(await post('/api/save', { force: state.errors > 0 }), ++sent);
   } catch (error) {
     if (error.data?.changedOnDisk) {
       conflict(error.data);
+    } else if (error.data?.errors && ask(error.data.errors)) {
+      act(post('/api/save', { force: true }));
     } else {
       show(error);
     }
@@ -170,7 +206,7 @@ function conflict(data) {
 
 async function takeDisk(reapply) {
   try {
-    render({ ...state, ...await post('/api/take-disk', { reapply }) });
+    take(await post('/api/take-disk', { reapply }), ++sent);
     $('conflict').hidden = true;
   } catch (error) {
     if (error.data?.changedOnDisk) {
@@ -197,49 +233,88 @@ function watchServer() {
   setInterval(() => { if ($('gone').hidden) get('/api/ping').catch(() => {}); }, 5000);
 }
 
+// Keys that act on the plan act only outside text fields: Ctrl+Z in the search box is the
+// box's own undo, and Delete there deletes a character, not a pin assignment.
 function keys(event) {
-  const typing = ['INPUT', 'SELECT', 'TEXTAREA'].includes(document.activeElement?.tagName);
+  const typing = ['INPUT', 'SELECT', 'TEXTAREA'].includes(document.activeElement?.tagName) ||
+    document.activeElement?.isContentEditable;
   const ctrl = event.ctrlKey || event.metaKey;
-  if (event.key === '/' && !typing) {
-    event.preventDefault();
-    $('value').focus();
-  } else if (event.key === 'Escape') {
+  const key = event.key.toLowerCase();
+  if (event.key === 'Escape') {
     document.activeElement?.blur();
+    dismiss();
     clearAll();
-  } else if (ctrl && event.key.toLowerCase() === 'z') {
-    event.preventDefault();
-    undo(event.shiftKey);
-  } else if (ctrl && event.key.toLowerCase() === 's') {
+  } else if (ctrl && key === 's') {
     event.preventDefault();
     save();
+  } else if (typing) {
+    return;
+  } else if (event.key === '/') {
+    event.preventDefault();
+    $('value').focus();
+  } else if (ctrl && (key === 'z' || key === 'y')) {
+    event.preventDefault();
+    undo(key === 'y' || event.shiftKey);
+  } else if (event.key === 'Delete' && !ctrl) {
+    event.preventDefault();
+    unassignSelected();
   }
 }
 
-async function start() {
-  FLAGS = (await get('/api/flags')).flags;
+function flagMenu() {
+  const summary = () => {
+    const on = FLAGS.filter((flag) => $(`flag-${flag}`).checked);
+    $('flagSummary').textContent = on.length ? on.join(', ') : 'any match';
+  };
   for (const flag of FLAGS) {
     const box = element('input', { type: 'checkbox', id: `flag-${flag}`, checked: flag === 'exact' });
+    box.addEventListener('change', summary);
     $('flags').append(element('label', {}, box, ` ${flag}`));
   }
-  [device, state] = await Promise.all([get('/api/device'), get('/api/state')]);
-  document.documentElement.style.setProperty('--sel', device.selectedPath[1] || '#4477aa');
-  floorplan = new Floorplan($('floorplan'), $('tip'), device, {
-    select,
-    assign: (port, pin) => act(post('/api/assign', { port, pin })),
-  });
-  floorplan.legend($('legend'));
-  tree = new Tree($('tree'), await get('/api/tree'), select);
+  summary();
+}
+
+function wire() {
   $('search').addEventListener('submit', search);
   $('clear').addEventListener('click', clearAll);
   $('undo').addEventListener('click', () => undo(false));
   $('redo').addEventListener('click', () => undo(true));
   $('auto').addEventListener('click', () => act(post('/api/auto')));
   $('save').addEventListener('click', save);
+  $('fit').addEventListener('click', () => floorplan.fit());
+  $('dismiss').addEventListener('click', dismiss);
   $('reapply').addEventListener('click', () => takeDisk(true));
   $('takeDisk').addEventListener('click', () => takeDisk(false));
   $('keepEditing').addEventListener('click', () => { $('conflict').hidden = true; });
   document.addEventListener('keydown', keys);
-  render(state);
+}
+
+async function start() {
+  FLAGS = (await get('/api/flags')).flags;
+  flagMenu();
+  let whole;
+  let selectedNow;
+  [device, whole, selectedNow] = await Promise.all([get('/api/device'), get('/api/state'), get('/api/properties')]);
+  for (const pin of device.pins) pinIds.add(pin.id);
+  document.documentElement.style.setProperty('--sel', device.selectedPath[1] || '#4477aa');
+  const assign = (port, pin) => act(post('/api/assign', { port, pin }));
+  floorplan = new Floorplan($('floorplan'), $('tip'), device, { select, assign });
+  floorplan.legend($('legend'));
+  tree = new Tree($('tree'), await get('/api/tree'), select);
+  ports = new PortTable($('ports'), $('portFilter'), { select: (id, shift) => select(id, shift, false) });
+  for (const bank of device.banks) {
+    $('portFilter').append(element('option', { value: `bank:${bank.bank}`, textContent: `bank ${bank.bank}` }));
+  }
+  problems = new ProblemList($('problems'), $('problemCount'), (id) => select(id, false, false),
+    (id) => pinIds.has(id) || state.portById.has(id));
+  properties = new Properties($('properties-panel'), {
+    assign,
+    unassign: (port) => act(post('/api/unassign', { port })),
+  });
+  wire();
+  adopt(whole);
+  properties.show(selectedNow);
+  render();
   document.body.dataset.ready = 'true';
 }
 

@@ -1,0 +1,70 @@
+// What the editor's page tests share: a `venlomer edit` on a free port, Debian's chromium
+// headless with a fresh profile, and a check that says what it checked.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+export const CHROMIUM = '/usr/bin/chromium';
+
+export function check(condition, what) {
+  if (!condition) throw new Error(what);
+  console.log(`ok - ${what}`);
+}
+
+export function fail(why) {
+  console.error(`FAIL: ${why}`);
+  process.exit(1);
+}
+
+// The server, once it prints its address; `exited` settles when it is gone.
+export function startEditor(venlomer, args) {
+  const child = spawn(venlomer, ['edit', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (found) resolve({ child, exited, url: found[0] });
+    });
+    child.on('exit', (code) => reject(new Error(`venlomer edit exited with ${code}: ${out}`)));
+    setTimeout(() => reject(new Error(`no URL within 60 s: ${out}`)), 60000);
+  });
+}
+
+export async function launch(work, viewport) {
+  let chromium;
+  try {
+    ({ chromium } = createRequire(import.meta.url)('playwright-core'));
+  } catch {
+    fail('playwright-core is not installed: run scripts/bootstrap');
+  }
+  if (!existsSync(CHROMIUM)) fail(`${CHROMIUM} is not installed: run scripts/bootstrap`);
+  return chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport,
+    bypassCSP: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// A yosys JSON netlist of module top: `ports` maps a name to [direction, width]; the
+// clock ports drive a flip-flop's C, as synthesis leaves them.
+export function netlist(ports, clocks = []) {
+  let bit = 2;
+  const entries = {};
+  const bits = {};
+  for (const [name, [direction, width]] of Object.entries(ports)) {
+    bits[name] = Array.from({ length: width }, () => bit++);
+    entries[name] = { direction, bits: bits[name] };
+  }
+  const cells = {};
+  for (const clock of clocks) {
+    cells[`q_${clock}`] = { type: 'SB_DFF', connections: { C: [bits[clock][0]], D: [bit], Q: [bit + 1] } };
+    bit += 2;
+  }
+  return JSON.stringify({ creator: 'Yosys', modules: { top: { attributes: { top: '1' }, ports: entries, cells, netnames: {} } } });
+}
