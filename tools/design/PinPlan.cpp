@@ -1064,6 +1064,15 @@ std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, co
     PinGiver giver(db, taken);
     PlaceHardBlockPorts(db, design, pcf, open, taken, giver.Used(),
                         [&](const DesignPort& port, const Pin* pin) { giver.Give(port, pin); });
+    // A port whose pad a hard block decides has that pad or none: anywhere else nextpnr-ice40
+    // refuses it or ignores the line.
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [](const DesignPort* port) {
+                                  return port->padUse == PadUse::LedDriver ||
+                                         port->padUse == PadUse::PllInput ||
+                                         port->padUse == PadUse::OpenDrain;
+                              }),
+               open.end());
     giver.PlaceClocks(open);
     giver.PlaceRest(giver.PlaceBuses(open, fixed));
     pcf.AppendAll(giver.Given());
