@@ -426,7 +426,7 @@ TEST(HardBlocks, AnOpenDrainCellTakesAnOpenDrainPad) {
 }
 
 // nextpnr-ice40 applies -pullup only to the pads it makes itself for input ports.
-TEST(PinChecks, APullupThatNeverReachesThePadIsSaid) {
+TEST(PinChecks, APullupThatNeverReachesThePadOrAnOutputNeverDrivenIsSaid) {
     ChipDb db = Device();
     Design design;
     design.ports = {Port("btn", -1, 1), Port("io", -1, 1), Port("led", -1, 1), Port("key", -1, 1),
@@ -438,10 +438,15 @@ TEST(PinChecks, APullupThatNeverReachesThePadIsSaid) {
         design.ports[static_cast<std::size_t>(i)].padCell = "SB_IO";
         design.ports[static_cast<std::size_t>(i)].cellPullup = i - 3;
     }
+    // An output whose cell was left with an input's PIN_TYPE: no line can help it.
+    design.ports.push_back(Port("dead", -1, 1));
+    design.ports.back().direction = VnTool::PortDirection::Output;
+    design.ports.back().padCell = "SB_IO";
+    design.ports.back().pinType = 1;
     auto problems = Messages(VnTool::CheckPins(
         db, design, "top.json",
         Pcf("set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
-            "set_io -pullup 1 key 4\nset_io -pullup no key1 5\n"),
+            "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n"),
         VnTool::CheckOptions{}));
     EXPECT_EQ(problems,
               (std::vector<std::string>{
@@ -454,7 +459,9 @@ TEST(PinChecks, APullupThatNeverReachesThePadIsSaid) {
                   "PULLUP 1, so the pad gets a pull-up (set PULLUP on the cell instead)",
                   "p.pcf:3: warning: -pullup yes on 'led' does not reach the pad: nextpnr-ice40 "
                   "applies -pullup to input ports only and 'led' is an output, so the pad gets "
-                  "no pull-up"}));
+                  "no pull-up",
+                  "top.json: warning: output 'dead' is wired to an SB_IO whose PIN_TYPE (1) has "
+                  "no output function: the pad is never driven"}));
 }
 
 // Ten pins along the top edge, T1 to T10 from left to right.

@@ -402,6 +402,21 @@ private:
         }
         CorePllRule(pads);
         OpenDrainNote();
+        SilentOutputs();
+    }
+
+    // PIN_TYPE's upper four bits choose the output function; none leaves an output port
+    // wired to a pad that is never driven, which place-and-route lets pass.
+    void SilentOutputs() {
+        for (const DesignPort& port : m_design.ports) {
+            if (port.direction == PortDirection::Output && port.pinType >= 0 &&
+                (port.pinType >> 2) == 0) {
+                Add(m_problems, Severity::Warning, m_designSource, port.name, "",
+                    "output '" + port.name + "' is wired to an " + port.padCell +
+                        " whose PIN_TYPE (" + std::to_string(port.pinType) +
+                        ") has no output function: the pad is never driven");
+            }
+        }
     }
 
     // The pads are right, yet the Debian nextpnr-ice40 (0.4) stops at the cell itself.
