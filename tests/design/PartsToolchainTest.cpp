@@ -260,6 +260,16 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
          "must be in bank 3 on this part",
          "arachne",
          "LVDS port `lvds_in' not in bank 3"},
+        // The UltraPlus LED driver on a u4k part, whose LED driver is the older one.
+        {"rgba-on-u4k",
+         "u4k",
+         "u4k",
+         "sg48",
+         {false, false, true},
+         {{"set_io led_r ", "set_io led_r 37\nset_io led_g 39"}},
+         "is an output of SB_RGBA_DRV, which device u4k lacks: its LED driver is SB_RGB_DRV",
+         "nextpnr",
+         "Unable to place cell 'rgb' of type 'SB_RGBA_DRV'"},
         // One PLL site: an input on its second output's pad takes it.
         {"core-pll-up",
          "up5k",

@@ -175,6 +175,12 @@ bool DifferentialOnlyInBankThree(const ChipDb& db) {
     return db.device == "384" || db.device == "1k" || db.device == "8k";
 }
 
+// The LED driver cell the device has, or empty: the UltraPlus parts have SB_RGBA_DRV, the
+// u4k parts the older SB_RGB_DRV, and nextpnr-ice40 places neither on the other.
+std::string LedDriverOf(const ChipDb& db) {
+    return db.device == "5k" ? "SB_RGBA_DRV" : db.device == "u4k" ? "SB_RGB_DRV" : "";
+}
+
 // The other IO block of the pin's tile: a differential pair's second pin, when bonded.
 const Pin* PartnerOf(const ChipDb& db, const Pin& pin) {
     for (const Pin& other : db.pins) {
@@ -530,6 +536,11 @@ private:
             return {};
         case PadUse::LedDriver: {
             const Pin* fixed = pads.led[static_cast<std::size_t>(std::clamp(port.padIndex, 0, 2))];
+            if (std::string own = LedDriverOf(m_db); !own.empty() && own != port.padCell) {
+                return who + " is an output of " + port.padCell + ", which device " + m_db.device +
+                       " lacks: its LED driver is " + own +
+                       " (nextpnr-ice40: Unable to place cell)";
+            }
             if (fixed != &pin) {
                 return who + " is output RGB" + std::to_string(port.padIndex) +
                        " of the LED driver, whose pad is fixed: " +

@@ -1,6 +1,6 @@
 // One design for every part: a bus and a clock always; with -DPLL a PLL fed by its pad,
 // with -DLVDS a differential input, with -DLED the UltraPlus LED driver, with -DLEDV1 the
-// older LED driver of the u4k parts (only its first output is bonded in their package),
+// older LED driver of the u4k parts (its second output is not bonded in their package),
 // with -DCOREPLL a two-output PLL fed from the fabric and two inputs it must stay clear of.
 module top (
     input clk,
@@ -15,7 +15,7 @@ module top (
     , output led_r, output led_g, output led_b
 `endif
 `ifdef LEDV1
-    , output led_r
+    , output led_r, output led_b
 `endif
 `ifdef COREPLL
     , input [1:0] keys, output fast
@@ -66,8 +66,8 @@ module top (
     wire led_power;
     SB_LED_DRV_CUR current (.EN(1'b1), .LEDPU(led_power));
     SB_RGB_DRV #(.RGB0_CURRENT("0b000001"), .RGB1_CURRENT("0b000000"),
-                 .RGB2_CURRENT("0b000000")) rgb (
+                 .RGB2_CURRENT("0b000001")) rgb (
         .RGBLEDEN(1'b1), .RGBPU(led_power), .RGB0PWM(count[3]), .RGB1PWM(1'b0),
-        .RGB2PWM(1'b0), .RGB0(led_r));
+        .RGB2PWM(count[5]), .RGB0(led_r), .RGB2(led_b));
 `endif
 endmodule
