@@ -782,6 +782,34 @@ void HoldCorePllPads(const HardPads& pads, const Design& design,
     }
 }
 
+// The ports that may take one of several pads: open-drain cells the first free open-drain
+// pad, differential inputs the first free pair (whose second pin is then kept).
+template <class IsFree, class Give>
+void PlaceChosenPadPorts(const ChipDb& db, const HardPads& pads,
+                         const std::vector<const DesignPort*>& open, IsFree isFree,
+                         std::set<const Pin*>& used, Give give) {
+    for (const DesignPort* port : open) {
+        if (port->padUse == PadUse::OpenDrain) {
+            auto pin = std::find_if(pads.led.begin(), pads.led.end(), isFree);
+            if (pin != pads.led.end()) {
+                give(*port, *pin);
+            }
+        }
+        if (port->padUse != PadUse::Differential) {
+            continue;
+        }
+        for (const Pin* pin : PinsInOrder(db)) {
+            const Pin* partner = PartnerOf(db, *pin);
+            if (pin->pio == 0 && isFree(pin) && isFree(partner) &&
+                (!DifferentialOnlyInBankThree(db) || pin->bank == 3)) {
+                give(*port, pin);
+                used.insert(partner);
+                break;
+            }
+        }
+    }
+}
+
 // The ports whose pad a hard block decides go first, each to the one pad that is right for
 // it; then the pads those blocks take are kept from every other port.
 template <class Give>
@@ -829,29 +857,7 @@ void PlaceHardBlockPorts(const ChipDb& db, const Design& design, const PcfFile& 
             used.insert(pin);
         }
     }
-    for (const DesignPort* port : open) {
-        if (port->padUse != PadUse::OpenDrain) {
-            continue;
-        }
-        auto pin = std::find_if(pads.led.begin(), pads.led.end(), isFree);
-        if (pin != pads.led.end()) {
-            give(*port, *pin);
-        }
-    }
-    for (const DesignPort* port : open) {
-        if (port->padUse != PadUse::Differential) {
-            continue;
-        }
-        for (const Pin* pin : PinsInOrder(db)) {
-            const Pin* partner = PartnerOf(db, *pin);
-            if (pin->pio == 0 && isFree(pin) && isFree(partner) &&
-                (!DifferentialOnlyInBankThree(db) || pin->bank == 3)) {
-                give(*port, pin);
-                used.insert(partner);
-                break;
-            }
-        }
-    }
+    PlaceChosenPadPorts(db, pads, open, isFree, used, give);
 }
 
 using PinList = std::vector<const Pin*>;
