@@ -357,15 +357,15 @@ TEST(HardBlocks, APllFedFromTheFabricKeepsItsSitesPadsFromThePortsTheDesignReads
     };
     EXPECT_EQ(problems(false, "set_io y 9\nset_io x 8\n"),
               std::vector<std::string>{
-                  "p.pcf:2: error: pin 8 is driven by SB_PLL40_CORE 'pll' on the one PLL site it "
-                  "could have, so the design cannot read 'x' there (nextpnr-ice40: couldn't be "
-                  "placed anywhere); put it on any pin but 8"});
+                  "p.pcf:2: error: pin 8 is a pad of a PLL site SB_PLL40_CORE 'pll' needs: the "
+                  "design reads 'x' there and no site is left whose pads it does not read "
+                  "(nextpnr-ice40: couldn't be placed anywhere); put it on any pin but 8"});
     EXPECT_TRUE(problems(false, "set_io y 8\nset_io x 7\n").empty());
     EXPECT_EQ(problems(true, "set_io y 8\nset_io x 7\n"),
               std::vector<std::string>{
-                  "p.pcf:2: error: pin 7 is driven by SB_PLL40_2F_CORE 'pll' on the one PLL site "
-                  "it could have, so the design cannot read 'x' there (nextpnr-ice40: couldn't be "
-                  "placed anywhere); put it on any pin but 8, 7"});
+                  "p.pcf:2: error: pin 7 is a pad of a PLL site SB_PLL40_2F_CORE 'pll' needs: "
+                  "the design reads 'x' there and no site is left whose pads it does not read "
+                  "(nextpnr-ice40: couldn't be placed anywhere); put it on any pin but 8, 7"});
 
     // A pad PLL on the only site leaves none, whatever the lines say.
     Design both = design;

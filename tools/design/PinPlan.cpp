@@ -489,10 +489,11 @@ private:
         for (const Placed* placed : blockers) {
             Add(m_problems, Severity::Error, Where(m_pcf, *placed->line), placed->port->name,
                 placed->pin->name,
-                "pin " + placed->pin->name + " is driven by " + who +
-                    " on the one PLL site it could have, so the design cannot read '" +
-                    placed->port->name + "' there (nextpnr-ice40: couldn't be placed anywhere); " +
-                    "put it on any pin but " + Names(driven));
+                "pin " + placed->pin->name + " is a pad of a PLL site " + who +
+                    " needs: the design reads '" + placed->port->name +
+                    "' there and no site is left whose pads it does not read (nextpnr-ice40: "
+                    "couldn't be placed anywhere); put it on any pin but " +
+                    Names(driven));
         }
     }
 
