@@ -213,6 +213,7 @@ TEST(YosysPorts, PadCellsSayWhatEachPortsPadMustBe) {
     EXPECT_EQ(ports["ref"]->padCell, "SB_PLL40_2F_PAD");
     EXPECT_EQ(ports["gb"]->padUse, PadUse::GlobalBuffer);
     EXPECT_TRUE(ports["gb"]->clock);
+    EXPECT_TRUE(ports["gb"]->readsPad); // through its global buffer only
     for (int i = 0; i < 3; ++i) {
         const auto* led = ports["rgb[" + std::to_string(i) + "]"];
         EXPECT_EQ(led->padUse, PadUse::LedDriver);

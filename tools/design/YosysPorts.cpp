@@ -166,8 +166,11 @@ bool IsPadConnectionName(const std::string& name) {
 }
 
 // The outputs of a pad cell that carry what the pad reads; SB_IO_OD spells them its own way.
+// An SB_GB_IO read only through its global buffer reads the pad all the same: the chip
+// cannot share that pad with a PLL's output either, though nextpnr-ice40 0.4 lets it pass.
 bool IsPadInputName(const std::string& name) {
-    return name == "D_IN_0" || name == "D_IN_1" || name == "DIN0" || name == "DIN1";
+    return name == "D_IN_0" || name == "D_IN_1" || name == "DIN0" || name == "DIN1" ||
+           name == "GLOBAL_BUFFER_OUTPUT";
 }
 
 // A parameter as yosys writes it: a binary string ("011001", 32 digits for an integer),
