@@ -448,20 +448,21 @@ TEST(PinChecks, APullupThatNeverReachesThePadOrAnOutputNeverDrivenIsSaid) {
         Pcf("set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
             "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n"),
         VnTool::CheckOptions{}));
+    const std::string notReached = " does not reach the pad: ";
+    const std::string inputsOnly = "nextpnr-ice40 applies -pullup to input ports only and ";
+    const std::string onCell = " (set PULLUP on the cell instead)";
     EXPECT_EQ(problems,
               (std::vector<std::string>{
-                  "p.pcf:2: error: -pullup yes on 'io' does not reach the pad: nextpnr-ice40 "
-                  "applies -pullup to input ports only and 'io' is an inout, so the pad gets no "
-                  "pull-up",
-                  "p.pcf:4: error: -pullup yes on 'key' does not reach the pad: its SB_IO sets "
-                  "PULLUP 0, so the pad gets no pull-up (set PULLUP on the cell instead)",
-                  "p.pcf:5: error: -pullup no on 'key1' does not reach the pad: its SB_IO sets "
-                  "PULLUP 1, so the pad gets a pull-up (set PULLUP on the cell instead)",
-                  "p.pcf:3: warning: -pullup yes on 'led' does not reach the pad: nextpnr-ice40 "
-                  "applies -pullup to input ports only and 'led' is an output, so the pad gets "
-                  "no pull-up",
-                  "top.json: warning: output 'dead' is wired to an SB_IO whose PIN_TYPE (1) has "
-                  "no output function: the pad is never driven"}));
+                  "p.pcf:2: error: -pullup yes on 'io'" + notReached + inputsOnly +
+                      "'io' is an inout, so the pad gets no pull-up",
+                  "p.pcf:4: error: -pullup yes on 'key'" + notReached +
+                      "its SB_IO sets PULLUP 0, so the pad gets no pull-up" + onCell,
+                  "p.pcf:5: error: -pullup no on 'key1'" + notReached +
+                      "its SB_IO sets PULLUP 1, so the pad gets a pull-up" + onCell,
+                  "p.pcf:3: warning: -pullup yes on 'led'" + notReached + inputsOnly +
+                      "'led' is an output, so the pad gets no pull-up",
+                  std::string("top.json: warning: output 'dead' is wired to an SB_IO whose ") +
+                      "PIN_TYPE (1) has no output function: the pad is never driven"}));
 }
 
 // Ten pins along the top edge, T1 to T10 from left to right.
