@@ -52,6 +52,7 @@ inline VnTool::Design DesignOf(std::initializer_list<const char*> names) {
             port.width = 4;
         }
         port.direction = VnTool::PortDirection::Output;
+        port.readsPad = false;
         design.ports.push_back(port);
     }
     return design;

@@ -2,7 +2,9 @@
 //
 // For each part nextpnr-ice40 takes and each package of it: an automatic plan of a design
 // with a bus and a clock and, where the package has them, a PLL fed by its pad, a
-// differential input and the LED driver. nextpnr must accept the plan, constrain every
+// differential input and the LED driver (SB_RGBA_DRV on the UltraPlus parts; on the u4k
+// parts nextpnr-ice40 0.4 places only SB_RGB_DRV, and refuses SB_RGBA_DRV with "Unable to
+// place cell ... of type 'SB_RGBA_DRV'"). nextpnr must accept the plan, constrain every
 // port to the IO block of its planned pin and create every SB_IO it was asked for, and
 // icepack must pack the result. The netlists are made once per build tree.
 //
@@ -74,12 +76,15 @@ struct Features {
     bool pll = false;
     bool lvds = false;
     bool led = false;
+    bool corePll = false;  // a two-output PLL fed from the fabric
+    bool olderLed = false; // SB_RGB_DRV, its first output only
     std::string Defines() const {
-        return std::string(pll ? " -DPLL" : "") + (lvds ? " -DLVDS" : "") + (led ? " -DLED" : "");
+        return std::string(pll ? " -DPLL" : "") + (lvds ? " -DLVDS" : "") + (led ? " -DLED" : "") +
+               (corePll ? " -DCOREPLL" : "") + (olderLed ? " -DLEDV1" : "");
     }
     std::string Tag() const {
         return std::string("parts") + (pll ? "-pll" : "") + (lvds ? "-lvds" : "") +
-               (led ? "-led" : "");
+               (led ? "-led" : "") + (corePll ? "-corepll" : "") + (olderLed ? "-ledv1" : "");
     }
 };
 
@@ -89,8 +94,9 @@ Features FeaturesOf(const VnTool::ChipDb& db, const Part& part) {
         bool bonded = VnTool::PinOfPad(db, pad) != nullptr;
         f.pll = f.pll || (pad.role == VnTool::HardBlockPad::Role::PllInput && bonded &&
                           !pad.lockedInPackage);
-        f.led = f.led || (pad.role == VnTool::HardBlockPad::Role::LedDriver && bonded &&
-                          std::string(part.chipdb) == "5k");
+        bool led = pad.role == VnTool::HardBlockPad::Role::LedDriver && bonded;
+        f.led = f.led || (led && std::string(part.chipdb) == "5k");
+        f.olderLed = f.olderLed || (led && pad.block == 0 && std::string(part.chipdb) == "u4k");
     }
     for (const auto& pin : db.pins) {
         for (const auto& other : db.pins) {
@@ -146,7 +152,7 @@ TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
         Features features = FeaturesOf(db, part);
         seen.pll = seen.pll || features.pll;
         seen.lvds = seen.lvds || features.lvds;
-        seen.led = seen.led || features.led;
+        seen.led = seen.led || features.led || features.olderLed;
         std::string json = Netlist(features, error);
         ASSERT_FALSE(json.empty()) << error;
         VnTool::Design design;
@@ -187,13 +193,22 @@ TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
     // The hard blocks were tried where the part has them, not passed over unseen.
     EXPECT_EQ(seen.pll, std::string(part.chipdb) != "384");
     EXPECT_TRUE(seen.lvds);
-    EXPECT_EQ(seen.led, std::string(part.chipdb) == "5k");
+    EXPECT_EQ(seen.led, std::string(part.chipdb) == "5k" || std::string(part.chipdb) == "u4k");
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
 
+// The line of `text` that starts with `start`, whole, or empty.
+std::string LineStarting(const std::string& text, const std::string& start) {
+    std::size_t at = text.rfind("\n" + start);
+    at = text.rfind(start, 0) == 0 ? 0 : at == std::string::npos ? at : at + 1;
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
 // Plans that break a hard block's rule, each refused by the check at its line; nextpnr or
-// arachne-pnr refuses it too, or (for the LED driver) shows that it ignored the line.
+// arachne-pnr refuses it too, or (for the LED driver) shows that it ignored the line. The
+// automatic plans of the designs with a PLL fed from the fabric, on an hx and an UltraPlus
+// part, are placed by nextpnr as they stand.
 TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
     for (const char* program : {"yosys", "nextpnr-ice40", "arachne-pnr"}) {
         ASSERT_EQ(std::system((std::string("command -v ") + program + " >/dev/null").c_str()), 0)
@@ -208,11 +223,14 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
         const char* chipdb;
         const char* package;
         Features features;
-        const char* from; // a line of the automatic plan
-        const char* to;   // the mistake put in its place
+        // Lines of the automatic plan, by their start, and the mistakes put in their place.
+        std::vector<std::pair<const char*, const char*>> edits;
         const char* ours;
         const char* referee; // "nextpnr" or "arachne"
         const char* theirs;
+        // The file the plan starts from: a bus bit fixed just before the PLL's pads along
+        // the edge, so that the rest of the bus runs onto them unless they are kept.
+        const char* start = "";
     };
     const Case cases[] = {
         {"pll-pad",
@@ -220,8 +238,7 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
          "5k",
          "sg48",
          {true, false, false},
-         "set_io pll_ref 35",
-         "set_io pll_ref 2",
+         {{"set_io pll_ref 35", "set_io pll_ref 2"}},
          "feeds SB_PLL40_PAD through its pad",
          "nextpnr",
          "is not connected to any PLL BEL"},
@@ -230,8 +247,7 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
          "5k",
          "sg48",
          {false, false, true},
-         "set_io led_g 40",
-         "set_io led_g 2",
+         {{"set_io led_g 40", "set_io led_g 2"}},
          "of the LED driver, whose pad is fixed: pin 40",
          "nextpnr",
          "led_g use by SB_RGBA_DRV/SB_RGB_DRV rgb, not creating SB_IO"},
@@ -240,11 +256,42 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
          "1k",
          "tq144",
          {false, true, false},
-         "set_io lvds_in 2",
-         "set_io lvds_in 101",
+         {{"set_io lvds_in 2", "set_io lvds_in 101"}},
          "must be in bank 3 on this part",
          "arachne",
          "LVDS port `lvds_in' not in bank 3"},
+        // The UltraPlus LED driver on a u4k part, whose LED driver is the older one.
+        {"rgba-on-u4k",
+         "u4k",
+         "u4k",
+         "sg48",
+         {false, false, true},
+         {{"set_io led_r ", "set_io led_r 37\nset_io led_g 39"}},
+         "is an output of SB_RGBA_DRV, which device u4k lacks: its LED driver is SB_RGB_DRV",
+         "nextpnr",
+         "Unable to place cell 'rgb' of type 'SB_RGBA_DRV'"},
+        // One PLL site: an input on its second output's pad takes it.
+        {"core-pll-up",
+         "up5k",
+         "5k",
+         "sg48",
+         {false, false, false, true},
+         {{"set_io keys[1] ", "set_io keys[1] 37"}},
+         "is a pad of a PLL site SB_PLL40_2F_CORE 'core' needs",
+         "nextpnr",
+         "couldn't be placed anywhere",
+         "set_io keys[0] 36\n"},
+        // Two sites: an input on the first output's pad of each.
+        {"core-pll-hx",
+         "hx8k",
+         "8k",
+         "ct256",
+         {false, false, false, true},
+         {{"set_io keys[0] ", "set_io keys[0] R9"}, {"set_io keys[1] ", "set_io keys[1] F7"}},
+         "is a pad of a PLL site SB_PLL40_2F_CORE 'core' needs",
+         "nextpnr",
+         "couldn't be placed anywhere",
+         "set_io keys[0] M9\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -259,10 +306,25 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
         VnTool::Design design;
         ASSERT_TRUE(VnTool::ReadYosysPortsFile(json, design, error)) << error;
         VnTool::PcfFile plan;
+        ASSERT_TRUE(plan.Parse(c.start, "start.pcf", error)) << error;
         VnTool::AutoAssign(db, design, plan);
         std::string text = plan.Text();
-        ASSERT_NE(text.find(std::string(c.from) + "\n"), std::string::npos) << text;
-        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        if (c.features.corePll) {
+            fs::path pcf = dir / (std::string(c.tag) + "-auto.pcf");
+            std::ofstream(pcf) << text;
+            fs::path log = dir / (std::string(c.tag) + "-auto.log");
+            EXPECT_EQ(Shell(std::string("nextpnr-ice40 --") + c.part + " --package " + c.package +
+                                " --placer heap --json '" + json + "' --pcf '" + pcf.string() +
+                                "' --asc '" + (dir / "auto.asc").string() + "'",
+                            log),
+                      0)
+                << text << ReadAll(log);
+        }
+        for (const auto& [from, to] : c.edits) {
+            std::string line = LineStarting(text, from);
+            ASSERT_FALSE(line.empty()) << text;
+            text.replace(text.find(line), line.size(), to);
+        }
         VnTool::PcfFile wrong;
         ASSERT_TRUE(wrong.Parse(text, "wrong.pcf", error)) << error;
         auto problems = VnTool::CheckPins(db, design, json, wrong, VnTool::CheckOptions{});

@@ -342,6 +342,199 @@ TEST(HardBlocks, AGlobalBufferPadCellIsRefusedOffTheGlobalBufferPinsAndKeptOnThe
 }
 
 // A bus goes to the first bank with room for all of it, the last bank included.
+// A PLL fed from the fabric takes a site whose pads it drives; the design may still drive
+// them, but not read them.
+TEST(HardBlocks, APllFedFromTheFabricKeepsItsSitesPadsFromThePortsTheDesignReads) {
+    ChipDb db = DeviceWithHardBlocks();
+    Design design;
+    design.ports = {Port("x", -1, 1), Port("y", -1, 1)};
+    design.ports[1].direction = VnTool::PortDirection::Output;
+    design.ports[1].readsPad = false;
+    auto problems = [&](bool twoOutputs, const std::string& text) {
+        Design d = design;
+        d.corePlls = {{"pll", twoOutputs ? "SB_PLL40_2F_CORE" : "SB_PLL40_CORE", twoOutputs}};
+        return Messages(VnTool::CheckPins(db, d, "top.json", Pcf(text), VnTool::CheckOptions{}));
+    };
+    EXPECT_EQ(problems(false, "set_io y 9\nset_io x 8\n"),
+              std::vector<std::string>{
+                  "p.pcf:2: error: pin 8 is a pad of a PLL site SB_PLL40_CORE 'pll' needs: the "
+                  "design reads 'x' there and no site is left whose pads it does not read "
+                  "(nextpnr-ice40: couldn't be placed anywhere); put it on any pin but 8"});
+    EXPECT_TRUE(problems(false, "set_io y 8\nset_io x 7\n").empty());
+    EXPECT_EQ(problems(true, "set_io y 8\nset_io x 7\n"),
+              std::vector<std::string>{
+                  "p.pcf:2: error: pin 7 is a pad of a PLL site SB_PLL40_2F_CORE 'pll' needs: "
+                  "the design reads 'x' there and no site is left whose pads it does not read "
+                  "(nextpnr-ice40: couldn't be placed anywhere); put it on any pin but 8, 7"});
+
+    // A pad PLL on the only site leaves none, whatever the lines say.
+    Design both = design;
+    both.ports.push_back(PadPort("ref", VnTool::PadUse::PllInput));
+    both.ports.back().padCell = "SB_PLL40_PAD";
+    both.corePlls = {{"pll", "SB_PLL40_CORE", false}};
+    EXPECT_EQ(Messages(VnTool::CheckPins(db, both, "top.json",
+                                         Pcf("set_io x 1\nset_io y 7\nset_io ref 8\n"),
+                                         VnTool::CheckOptions{})),
+              std::vector<std::string>{"top.json: error: SB_PLL40_CORE 'pll' has no PLL site "
+                                       "left in package p of device t (nextpnr-ice40: couldn't "
+                                       "be placed anywhere)"});
+
+    // Auto-assign keeps both pads of the site free for a two-output PLL.
+    design.corePlls = {{"pll", "SB_PLL40_2F_CORE", true}};
+    for (int i = 0; i < 5; ++i) {
+        design.ports.push_back(Port("z", i, 5));
+    }
+    PcfFile pcf = Pcf("");
+    auto given = VnTool::AutoAssign(db, design, pcf);
+    EXPECT_EQ(given.size(), design.ports.size());
+    for (const auto& [port, pin] : given) {
+        EXPECT_TRUE(pin != "7" && pin != "8") << port << " on " << pin;
+    }
+    EXPECT_TRUE(VnTool::CheckPins(db, design, "top.json", pcf, VnTool::CheckOptions{}).empty());
+}
+
+// SB_IO_OD exists only where the UltraPlus parts have open-drain pads: the LED driver's.
+TEST(HardBlocks, AnOpenDrainCellTakesAnOpenDrainPad) {
+    ChipDb db = DeviceWithHardBlocks();
+    Design design;
+    design.ports = {PadPort("od", VnTool::PadUse::OpenDrain), Port("x", -1, 1)};
+    design.ports[0].padCell = "SB_IO_OD";
+    const std::string note =
+        "top.json: warning: port 'od' is wired to an SB_IO_OD, which nextpnr-ice40 0.4 refuses "
+        "(\"cell type 'SB_IO_OD' is unsupported\"); later versions take it";
+    auto check = [&](const ChipDb& chip, const Design& d, const std::string& text) {
+        return Messages(VnTool::CheckPins(chip, d, "top.json", Pcf(text), VnTool::CheckOptions{}));
+    };
+    EXPECT_EQ(check(db, design, "set_io od 4\nset_io x 5\n"),
+              (std::vector<std::string>{"p.pcf:1: error: port 'od' is an SB_IO_OD, whose pad must "
+                                        "be one of the open-drain pads of the UltraPlus parts: "
+                                        "1, 2, 3",
+                                        note}));
+    EXPECT_EQ(check(db, design, "set_io od 2\nset_io x 5\n"), std::vector<std::string>{note});
+    EXPECT_EQ(check(Device(), design, "set_io od 4\nset_io x 5\n")[0],
+              "p.pcf:1: error: port 'od' is an SB_IO_OD, whose pad must be one of the open-drain "
+              "pads of the UltraPlus parts: none in this package");
+
+    PcfFile pcf = Pcf("");
+    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf),
+              (std::vector<std::pair<std::string, std::string>>{{"od", "1"}, {"x", "2"}}));
+    // With the LED driver in use its pads are its own: none is left, and no other pin will do.
+    design.ledDriver = true;
+    PcfFile none = Pcf("");
+    EXPECT_EQ(VnTool::AutoAssign(db, design, none),
+              (std::vector<std::pair<std::string, std::string>>{{"x", "4"}}));
+}
+
+// nextpnr-ice40 applies -pullup only to the pads it makes itself for input ports.
+TEST(PinChecks, APullupThatNeverReachesThePadOrAnOutputNeverDrivenIsSaid) {
+    ChipDb db = Device();
+    Design design;
+    design.ports = {Port("btn", -1, 1), Port("io", -1, 1), Port("led", -1, 1), Port("key", -1, 1),
+                    Port("key1", -1, 1)};
+    design.ports[1].direction = VnTool::PortDirection::Inout;
+    design.ports[2].direction = VnTool::PortDirection::Output;
+    design.ports[2].readsPad = false;
+    for (int i : {3, 4}) {
+        design.ports[static_cast<std::size_t>(i)].padCell = "SB_IO";
+        design.ports[static_cast<std::size_t>(i)].cellPullup = i - 3;
+    }
+    // An output whose cell was left with an input's PIN_TYPE: no line can help it.
+    design.ports.push_back(Port("dead", -1, 1));
+    design.ports.back().direction = VnTool::PortDirection::Output;
+    design.ports.back().padCell = "SB_IO";
+    design.ports.back().pinType = 1;
+    auto problems = Messages(VnTool::CheckPins(
+        db, design, "top.json",
+        Pcf("set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
+            "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n"),
+        VnTool::CheckOptions{}));
+    const std::string notReached = " does not reach the pad: ";
+    const std::string inputsOnly = "nextpnr-ice40 applies -pullup to input ports only and ";
+    const std::string onCell = " (set PULLUP on the cell instead)";
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{
+                  "p.pcf:2: error: -pullup yes on 'io'" + notReached + inputsOnly +
+                      "'io' is an inout, so the pad gets no pull-up",
+                  "p.pcf:4: error: -pullup yes on 'key'" + notReached +
+                      "its SB_IO sets PULLUP 0, so the pad gets no pull-up" + onCell,
+                  "p.pcf:5: error: -pullup no on 'key1'" + notReached +
+                      "its SB_IO sets PULLUP 1, so the pad gets a pull-up" + onCell,
+                  "p.pcf:3: warning: -pullup yes on 'led'" + notReached + inputsOnly +
+                      "'led' is an output, so the pad gets no pull-up",
+                  std::string("top.json: warning: output 'dead' is wired to an SB_IO whose ") +
+                      "PIN_TYPE (1) has no output function: the pad is never driven"}));
+}
+
+// Ten pins along the top edge, T1 to T10 from left to right.
+ChipDb LongEdge() {
+    std::string pins = ".device t 12 4 0\n.pins p\n";
+    for (int x = 1; x <= 10; ++x) {
+        pins += "T" + std::to_string(x) + " " + std::to_string(x) + " 3 0\n";
+    }
+    ChipDb db;
+    std::istringstream in(pins + Tiles(12, 4));
+    std::string error;
+    EXPECT_TRUE(VnTool::ReadChipDb(in, "t.txt", "p", db, error)) << error;
+    return db;
+}
+
+TEST(AutoAssign, ABusContinuesFromItsFixedBitsAlongTheEdgeInBitOrder) {
+    ChipDb db = LongEdge();
+    Design design;
+    for (int i = 0; i < 8; ++i) {
+        design.ports.push_back(Port("led", i, 8));
+    }
+    struct Case {
+        const char* fixed;
+        std::map<std::string, std::string> rest;
+    };
+    const Case cases[] = {
+        {"set_io led[0] T2\nset_io led[1] T3\nset_io led[2] T4\n",
+         {{"led[3]", "T5"},
+          {"led[4]", "T6"},
+          {"led[5]", "T7"},
+          {"led[6]", "T8"},
+          {"led[7]", "T9"}}},
+        // Fixed from right to left: the rest carry on leftwards.
+        {"set_io led[0] T9\nset_io led[1] T8\nset_io led[2] T7\n",
+         {{"led[3]", "T6"},
+          {"led[4]", "T5"},
+          {"led[5]", "T4"},
+          {"led[6]", "T3"},
+          {"led[7]", "T2"}}},
+        // A board's line for another port keeps its pin: the bus steps over it.
+        {"set_io led[0] T2\nset_io led[1] T3\nset_io led[2] T4\nset_io -nowarn button T6\n",
+         {{"led[3]", "T5"},
+          {"led[4]", "T7"},
+          {"led[5]", "T8"},
+          {"led[6]", "T9"},
+          {"led[7]", "T10"}}},
+        // One bit in the middle: the lower bits go the other way from it.
+        {"set_io led[4] T5\n",
+         {{"led[0]", "T1"},
+          {"led[1]", "T2"},
+          {"led[2]", "T3"},
+          {"led[3]", "T4"},
+          {"led[5]", "T6"},
+          {"led[6]", "T7"},
+          {"led[7]", "T8"}}},
+        // No room after the fixed bits: the rest stay together in the bank, in bit order.
+        {"set_io led[0] T8\nset_io led[1] T9\nset_io led[2] T10\n",
+         {{"led[3]", "T1"},
+          {"led[4]", "T2"},
+          {"led[5]", "T3"},
+          {"led[6]", "T4"},
+          {"led[7]", "T5"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixed);
+        PcfFile pcf = Pcf(c.fixed);
+        auto given = VnTool::AutoAssign(db, design, pcf);
+        const std::map<std::string, std::string> pins(given.begin(), given.end());
+        EXPECT_EQ(pins, c.rest);
+    }
+}
+
 TEST(AutoAssign, ABusFitsWhenOnlyTheLastBankHasRoom) {
     ChipDb db = Device();
     Design design;

@@ -222,6 +222,49 @@ TEST_F(Toolchain, TheClockOfTheCounterIsSeenAndPutOnAGlobalBufferPin) {
     }
 }
 
+// Three LEDs placed by hand, right to left along the bottom edge: the other nine carry on
+// leftwards from the third in bit order, and nextpnr puts every one where the plan says.
+TEST_F(Toolchain, ABusContinuesFromTheBitsPlacedByHandAndIsPlacedSo) {
+    VnTool::ChipDb db;
+    VnTool::Design design;
+    ASSERT_NO_FATAL_FAILURE(Load(kEightK, db, design));
+    std::vector<const VnTool::Pin*> edge;
+    for (const auto& pin : db.pins) {
+        if (pin.bank == 2) {
+            edge.push_back(&pin);
+        }
+    }
+    std::sort(edge.begin(), edge.end(), [](const VnTool::Pin* a, const VnTool::Pin* b) {
+        return std::make_pair(a->x, a->pio) < std::make_pair(b->x, b->pio);
+    });
+    ASSERT_GT(edge.size(), 20u);
+    const std::size_t third = 12; // led[2]; led[1] and led[0] to its right
+    std::string text;
+    for (std::size_t bit = 0; bit < 3; ++bit) {
+        text += "set_io led[" + std::to_string(bit) + "] " + edge[third + 2 - bit]->name + "\n";
+    }
+    VnTool::PcfFile pcf;
+    std::string error;
+    ASSERT_TRUE(pcf.Parse(text, "hand.pcf", error)) << error;
+    auto given = VnTool::AutoAssign(db, design, pcf);
+    std::map<std::string, std::string> pins(given.begin(), given.end());
+    std::size_t last = third;
+    for (int bit = 3; bit < 12; ++bit) {
+        const std::string& pin = pins["led[" + std::to_string(bit) + "]"];
+        auto at = std::find_if(edge.begin(), edge.end(),
+                               [&](const VnTool::Pin* p) { return p->name == pin; });
+        ASSERT_NE(at, edge.end()) << "led[" << bit << "] on " << pin << ", off the bottom edge";
+        auto index = static_cast<std::size_t>(at - edge.begin());
+        EXPECT_LT(index, last) << "led[" << bit << "] on " << pin;
+        last = index;
+    }
+    std::map<std::string, std::string> bels;
+    std::string log;
+    ASSERT_EQ(Place(kEightK, pcf.Text(), "continued", bels, log), 0) << log;
+    std::vector<std::pair<std::string, std::string>> planned = VnTool::PcfAssignments(pcf);
+    EXPECT_EQ(bels, VnTest::PlannedBels(db, planned)) << pcf.Text();
+}
+
 // What the check refuses, nextpnr refuses too; where it refuses alone, it says it is
 // stricter on purpose.
 TEST_F(Toolchain, PlansTheCheckRefusesAreRefusedByNextpnr) {

@@ -190,7 +190,7 @@ TEST(YosysPorts, PadCellsSayWhatEachPortsPadMustBe) {
                 "gb": {"direction": "input", "bits": [3]},
                 "rgb": {"direction": "output", "bits": [4, 5, 6]},
                 "lv": {"direction": "input", "bits": [7]},
-                "od": {"direction": "output", "bits": [8]},
+                "od": {"direction": "inout", "bits": [8]},
                 "plain": {"direction": "input", "bits": [9]}},
       "cells": {
         "pll": {"type": "SB_PLL40_2F_PAD", "parameters": {"DIVF": "0111111"},
@@ -200,7 +200,9 @@ TEST(YosysPorts, PadCellsSayWhatEachPortsPadMustBe) {
                 "RGB0PWM": [22]}},
         "l": {"type": "SB_IO", "connections": {"PACKAGE_PIN": [7], "D_IN_0": [23]},
               "parameters": {"IO_STANDARD": "SB_LVDS_INPUT", "PIN_TYPE": "000001"}},
-        "o": {"type": "SB_IO_OD", "connections": {"PACKAGEPIN": [8]}}
+        "o": {"type": "SB_IO_OD", "connections": {"PACKAGEPIN": [8]}},
+        "fast": {"type": "SB_PLL40_2F_CORE", "connections": {"REFERENCECLK": [9]}},
+        "slow": {"type": "SB_PLL40_CORE", "connections": {"REFERENCECLK": [9]}}
       }}}})";
     Design design;
     std::string error;
@@ -211,17 +213,62 @@ TEST(YosysPorts, PadCellsSayWhatEachPortsPadMustBe) {
     EXPECT_EQ(ports["ref"]->padCell, "SB_PLL40_2F_PAD");
     EXPECT_EQ(ports["gb"]->padUse, PadUse::GlobalBuffer);
     EXPECT_TRUE(ports["gb"]->clock);
+    EXPECT_TRUE(ports["gb"]->readsPad); // through its global buffer only
     for (int i = 0; i < 3; ++i) {
         const auto* led = ports["rgb[" + std::to_string(i) + "]"];
         EXPECT_EQ(led->padUse, PadUse::LedDriver);
         EXPECT_EQ(led->padIndex, i);
     }
     EXPECT_EQ(ports["lv"]->padUse, PadUse::Differential);
-    EXPECT_EQ(ports["od"]->padUse, PadUse::Plain);
+    EXPECT_EQ(ports["od"]->padUse, PadUse::OpenDrain);
     EXPECT_EQ(ports["plain"]->padCell, "");
     EXPECT_EQ(design.padPlls, 1);
-    EXPECT_EQ(design.twoOutputPlls, 1);
+    EXPECT_EQ(design.twoOutputPlls, 2);
     EXPECT_TRUE(design.ledDriver);
+    ASSERT_EQ(design.corePlls.size(), 2u);
+    EXPECT_EQ(design.corePlls[0].cell, "fast");
+    EXPECT_TRUE(design.corePlls[0].twoOutputs);
+    EXPECT_EQ(design.corePlls[1].type, "SB_PLL40_CORE");
+    EXPECT_FALSE(design.corePlls[1].twoOutputs);
+}
+
+// Whether the design reads a pad is what its pad cell's outputs say, not the port's
+// direction; the pull-up is the cell's, whichever way yosys wrote it.
+TEST(YosysPorts, PadCellsSayWhetherThePadIsReadAndPulledUp) {
+    Design design;
+    std::string error;
+    ASSERT_TRUE(Read(R"({"modules": {"top": {
+      "ports": {"key": {"direction": "input", "bits": [10]},
+                "io": {"direction": "inout", "bits": [11]},
+                "od": {"direction": "output", "bits": [8]},
+                "out": {"direction": "output", "bits": [12]},
+                "plain": {"direction": "inout", "bits": [9]}},
+      "cells": {
+        "k": {"type": "SB_IO", "parameters": {"PULLUP": "00000000000000000000000000000001",
+                                              "PIN_TYPE": "000001"},
+              "connections": {"PACKAGE_PIN": [10], "D_IN_0": [24]}},
+        "i": {"type": "SB_IO", "parameters": {"PULLUP": 1, "PIN_TYPE": "10100x"},
+              "connections": {"PACKAGE_PIN": [11], "D_IN_0": ["x"], "D_OUT_0": [25]}},
+        "o": {"type": "SB_IO_OD", "connections": {"PACKAGEPIN": [8], "DIN1": [26]}},
+        "q": {"type": "SB_IO", "connections": {"D_OUT_0": [27], "PACKAGE_PIN": [12]}}
+      }}}})",
+                     design, error))
+        << error;
+    auto ports = ByName(design);
+    struct Want {
+        const char* port;
+        bool reads;
+        int pullup;
+        int pinType;
+    };
+    for (const Want& w :
+         {Want{"key", true, 1, 1}, Want{"io", false, 1, -1}, Want{"od", true, 0, -1},
+          Want{"out", false, 0, -1}, Want{"plain", true, -1, -1}}) {
+        SCOPED_TRACE(w.port);
+        EXPECT_EQ(ports[w.port]->readsPad, w.reads);
+        EXPECT_EQ(ports[w.port]->cellPullup, w.pullup);
+        EXPECT_EQ(ports[w.port]->pinType, w.pinType);
+    }
 }
 
 // A bit index is named in the constraint file: one that does not fit an int would wrap

@@ -320,6 +320,44 @@ TEST_F(PinsProcess, ShowLabelsAssignedPinsAndMarksProblemsAndSearchesPorts) {
 // A board's constraint file names every pin of the board, as boards' files do: aliases of
 // one pad, lines for ports this design lacks with and without -nowarn or --warn-no-port,
 // a frequency, tabs, trailing comments, configuration pins.
+// Where each pin is, by a plain scan of the chip database's .pins section.
+std::map<std::string, std::string> BelOfPin(const Target& target) {
+    std::map<std::string, std::string> belOfPin;
+    std::ifstream db(fs::path(VENLOMER_SYSTEM_CHIPDB_DIR) /
+                     ("chipdb-" + std::string(target.device) + ".txt"));
+    std::string line;
+    bool inPackage = false;
+    while (std::getline(db, line)) {
+        if (!line.empty() && line[0] == '.') {
+            inPackage = line == ".pins " + std::string(target.package);
+            continue;
+        }
+        std::istringstream words(line);
+        std::string pin, x, y, z;
+        if (inPackage && (words >> pin >> x >> y >> z)) {
+            belOfPin[pin] = "X" + x + "/Y" + y + "/io" + z;
+        }
+    }
+    return belOfPin;
+}
+
+// nextpnr-ice40 on `json` and `pcf`: its exit status, its log in `log`, and the bel it
+// constrained each port to.
+int Nextpnr(const Target& target, const std::string& json, const fs::path& pcf, const fs::path& asc,
+            std::string& log, std::map<std::string, std::string>& bels) {
+    fs::path logFile = asc.string() + ".log";
+    std::string command = std::string("nextpnr-ice40 ") + target.nextpnr + " --package " +
+                          target.package + " --json " + Quote(json) + " --pcf " +
+                          Quote(pcf.string()) + " --asc " + Quote(asc.string());
+    int raw = std::system((command + " >" + Quote(logFile.string()) + " 2>&1").c_str());
+    log = Slurp(logFile);
+    std::regex constrained("constrained '([^']+)' to bel '([^']+)'");
+    for (std::sregex_iterator it(log.begin(), log.end(), constrained), end; it != end; ++it) {
+        bels[(*it)[1]] = (*it)[2];
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
 const char kBoardFile[] = "# evaluation board, rev C\n"
                           "set_io\t--warn-no-port\tLED_RED_N  99\t# D1\n"
                           "set_io -nowarn LED_RGB[0] 99   # the same pad, another name\n"
@@ -329,7 +367,7 @@ const char kBoardFile[] = "# evaluation board, rev C\n"
                           "set_io -nowarn FLASH_SCK 70\nset_io -nowarn FLASH_SS 71\n"
                           "set_io -nowarn CDONE 65    # configuration pin\n"
                           "set_io -nowarn CRESET_B 66\n"
-                          "set_io clk 21\nset_frequency clk 12\n"
+                          "set_io clk 21#osc, 12 MHz\nset_frequency clk 12\n"
                           "set_io rst 3\n"
                           "set_io led[0] 99\nset_io led[1] 98\nset_io led[2] 97\n"
                           "set_io led[3] 96\nset_io led[4] 95\nset_io led[5] 94\n"
@@ -351,6 +389,19 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
         << check.out;
     // Strict, the same file is the exact list it is not.
     EXPECT_EQ(Pins("check", pcf.string(), {"--strict"}).status, 1);
+
+    // nextpnr takes it as it stands, and puts the design's own ports on their lines' pins:
+    // clk on 21, whatever is glued to it after the '#'.
+    ASSERT_TRUE(OnPath("nextpnr-ice40")) << "nextpnr-ice40 missing: install it with "
+                                            "scripts/bootstrap";
+    std::string log;
+    std::map<std::string, std::string> bels;
+    EXPECT_EQ(Nextpnr(kOneK, m_json, pcf, m_dir / "board.asc", log, bels), 0) << log;
+    auto belOfPin = BelOfPin(kOneK);
+    EXPECT_EQ(bels.size(), 10u) << log;
+    EXPECT_EQ(bels["clk"], belOfPin["21"]) << log;
+    EXPECT_EQ(bels["led[0]"], belOfPin["99"]) << log;
+    EXPECT_TRUE(Contains(log, "unmatched constraint 'UART_TX'")) << log;
 
     // A pin of a line for an absent port holds nothing against the design: rst may move
     // onto the aliased pad's neighbour that only the flash names, and the refusal for a
@@ -378,7 +429,7 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
     ExpectUntouched(pcf, asked, "refused strictly or twice");
     WriteBytes(pcf, kBoardFile);
 
-    // One planted mistake at a time: each refused at its line.
+    // One planted mistake at a time: each refused at its line, and by nextpnr.
     struct Planted {
         std::string from;
         std::string to;
@@ -400,6 +451,8 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
         Result result = Pins("check", pcf.string());
         EXPECT_EQ(result.status, 1) << p.to;
         EXPECT_TRUE(Contains(result.out + result.err, p.says)) << result.out << result.err;
+        bels.clear();
+        EXPECT_NE(Nextpnr(kOneK, m_json, pcf, m_dir / "planted.asc", log, bels), 0) << p.to;
     }
 }
 
@@ -517,25 +570,7 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
         << Slurp(log);
     ASSERT_EQ(run(base + " --auto"), 0) << Slurp(log);
 
-    // Where each pin is, by a plain scan of the chip database's .pins section.
-    std::map<std::string, std::string> belOfPin;
-    {
-        std::ifstream db(fs::path(VENLOMER_SYSTEM_CHIPDB_DIR) /
-                         ("chipdb-" + std::string(target.device) + ".txt"));
-        std::string line;
-        bool inPackage = false;
-        while (std::getline(db, line)) {
-            if (!line.empty() && line[0] == '.') {
-                inPackage = line == ".pins " + std::string(target.package);
-                continue;
-            }
-            std::istringstream words(line);
-            std::string pin, x, y, z;
-            if (inPackage && (words >> pin >> x >> y >> z)) {
-                belOfPin[pin] = "X" + x + "/Y" + y + "/io" + z;
-            }
-        }
-    }
+    auto belOfPin = BelOfPin(target);
     std::map<std::string, std::string> expected;
     {
         std::istringstream lines(Slurp(pcf));
@@ -552,17 +587,9 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
     EXPECT_EQ(expected.count("rst"), 1u);
 
     fs::path asc = dir / "out.asc";
-    ASSERT_EQ(run(std::string("nextpnr-ice40 ") + target.nextpnr + " --package " + target.package +
-                  " --json " + Quote(json) + " --pcf " + Quote(pcf.string()) + " --asc " +
-                  Quote(asc.string())),
-              0)
-        << Slurp(log);
-    std::string placed = Slurp(log);
+    std::string placed;
     std::map<std::string, std::string> bels;
-    std::regex constrained("constrained '([^']+)' to bel '([^']+)'");
-    for (std::sregex_iterator it(placed.begin(), placed.end(), constrained), end; it != end; ++it) {
-        bels[(*it)[1]] = (*it)[2];
-    }
+    ASSERT_EQ(Nextpnr(target, json, pcf, asc, placed, bels), 0) << placed;
     EXPECT_EQ(bels, expected) << placed;
     fs::path bin = dir / "out.bin";
     ASSERT_EQ(run("icepack " + Quote(asc.string()) + " " + Quote(bin.string())), 0) << Slurp(log);

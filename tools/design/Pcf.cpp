@@ -86,7 +86,9 @@ std::string ParseOption(const std::vector<Token>& tokens, std::size_t& i, PcfLin
         return "invalid value '" + std::string(value) + "' for " + std::string(option) +
                (pullup ? " (yes, no, 1 or 0)" : " (3P3K, 6P8K, 10K or 100K)");
     }
-    if (!pullup) {
+    if (pullup) {
+        line.pullup = value == "yes" || value == "1" ? 1 : 0;
+    } else {
         line.pullupResistor = std::string(value);
     }
     return {};

@@ -37,6 +37,7 @@ struct PcfLine {
     std::size_t pinAt = 0;          ///< where `pin` starts in `text`
     bool noWarn = false;            ///< set_io -nowarn or --warn-no-port: the port may be absent
     std::string pullupResistor;     ///< set_io -pullup_resistor's value, or empty
+    int pullup = -1;                ///< set_io -pullup: 1 for yes or 1, 0 for no or 0; -1 unset
     std::vector<std::string> notes; ///< what nextpnr-ice40 would warn about on this line
 };
 

@@ -94,41 +94,96 @@ bool AlongTheEdge(const Pin* a, const Pin* b) {
     return a->pio < b->pio;
 }
 
+// A PLL of the device that the package leaves usable, and the pads its outputs share:
+// either may be unbonded (null), and the PLL is usable all the same.
+struct PllSite {
+    const Pin* a = nullptr; // PLLOUT_A: a pad PLL's input, any PLL's first output
+    const Pin* b = nullptr; // PLLOUT_B: a two-output PLL's second output
+};
+
 // The pads the device's hard blocks take in the package read.
 struct HardPads {
     std::vector<const Pin*> pllInputs;                         // of the PLLs bonded out
     std::unordered_map<const Pin*, const Pin*> pllSecond;      // PLLOUT_A pin -> PLLOUT_B pin
     std::vector<const Pin*> led = {nullptr, nullptr, nullptr}; // RGB0..RGB2
+    std::vector<PllSite> sites;                                // in chip-database order
 };
 
 HardPads FindHardPads(const ChipDb& db) {
     HardPads pads;
-    std::unordered_map<int, const Pin*> inputOfPll;
+    std::map<int, PllSite> sites;
     for (const HardBlockPad& pad : db.hardBlockPads) {
         const Pin* pin = PinOfPad(db, pad);
+        bool pll = pad.role != HardBlockPad::Role::LedDriver;
+        if (pll && !pad.lockedInPackage) {
+            (pad.role == HardBlockPad::Role::PllInput ? sites[pad.block].a : sites[pad.block].b) =
+                pin;
+        }
         if (pin == nullptr) {
             continue;
         }
-        if (pad.role == HardBlockPad::Role::LedDriver && pad.block >= 0 && pad.block < 3) {
+        if (!pll && pad.block >= 0 && pad.block < 3) {
             pads.led[static_cast<std::size_t>(pad.block)] = pin;
         } else if (pad.role == HardBlockPad::Role::PllInput && !pad.lockedInPackage) {
             pads.pllInputs.push_back(pin);
-            inputOfPll[pad.block] = pin;
         }
     }
-    for (const HardBlockPad& pad : db.hardBlockPads) {
-        auto input = inputOfPll.find(pad.block);
-        if (pad.role == HardBlockPad::Role::PllSecondOut && input != inputOfPll.end()) {
-            pads.pllSecond[input->second] = PinOfPad(db, pad);
+    for (const auto& [block, site] : sites) {
+        pads.sites.push_back(site);
+        if (site.a != nullptr) {
+            pads.pllSecond[site.a] = site.b;
         }
     }
     return pads;
+}
+
+// A pad PLL drives its second output only when it has two.
+bool TwoOutputPll(const std::string& type) {
+    return type.find("_2") != std::string::npos;
+}
+
+// Where nextpnr-ice40 puts the PLLs fed from the fabric: on the PLL sites no pad PLL took,
+// the two-output ones first, each on the first site none of whose driven pads the design
+// reads. Returns the site of each PLL in design order (null where none is left).
+std::vector<const PllSite*> PlaceCorePlls(const HardPads& pads, const Design& design,
+                                          const std::set<const Pin*>& padPllInputs,
+                                          const std::set<const Pin*>& readPins) {
+    std::vector<const PllSite*> placed(design.corePlls.size(), nullptr);
+    std::set<const PllSite*> used;
+    for (const PllSite& site : pads.sites) {
+        if (padPllInputs.count(site.a) != 0) {
+            used.insert(&site);
+        }
+    }
+    for (bool twoOutputs : {true, false}) {
+        for (std::size_t i = 0; i < design.corePlls.size(); ++i) {
+            if (design.corePlls[i].twoOutputs != twoOutputs) {
+                continue;
+            }
+            for (const PllSite& site : pads.sites) {
+                bool blocked =
+                    readPins.count(site.a) != 0 || (twoOutputs && readPins.count(site.b) != 0);
+                if (used.count(&site) == 0 && !blocked) {
+                    used.insert(&site);
+                    placed[i] = &site;
+                    break;
+                }
+            }
+        }
+    }
+    return placed;
 }
 
 // The low-power and high-performance parts take differential inputs in bank 3 only; the
 // UltraPlus parts anywhere.
 bool DifferentialOnlyInBankThree(const ChipDb& db) {
     return db.device == "384" || db.device == "1k" || db.device == "8k";
+}
+
+// The LED driver cell the device has, or empty: the UltraPlus parts have SB_RGBA_DRV, the
+// u4k parts the older SB_RGB_DRV, and nextpnr-ice40 places neither on the other.
+std::string LedDriverOf(const ChipDb& db) {
+    return db.device == "5k" ? "SB_RGBA_DRV" : db.device == "u4k" ? "SB_RGB_DRV" : "";
 }
 
 // The other IO block of the pin's tile: a differential pair's second pin, when bonded.
@@ -197,6 +252,10 @@ std::string PadRule(const ChipDb& db, const HardPads& pads, const DesignPort& po
         return {};
     case PadUse::LedDriver: {
         const Pin* fixed = pads.led[static_cast<std::size_t>(std::clamp(port.padIndex, 0, 2))];
+        if (std::string own = LedDriverOf(db); !own.empty() && own != port.padCell) {
+            return who + " is an output of " + port.padCell + ", which device " + db.device +
+                   " lacks: its LED driver is " + own + " (nextpnr-ice40: Unable to place cell)";
+        }
         if (fixed != &pin) {
             return who + " is output RGB" + std::to_string(port.padIndex) +
                    " of the LED driver, whose pad is fixed: " +
@@ -213,6 +272,16 @@ std::string PadRule(const ChipDb& db, const HardPads& pads, const DesignPort& po
         return {};
     case PadUse::Differential:
         return DifferentialRule(db, port, pin);
+    case PadUse::OpenDrain: {
+        std::vector<const Pin*> right;
+        std::copy_if(pads.led.begin(), pads.led.end(), std::back_inserter(right),
+                     [](const Pin* p) { return p != nullptr; });
+        if (std::find(right.begin(), right.end(), &pin) == right.end()) {
+            return who + " is an SB_IO_OD, whose pad must be one of the open-drain pads " +
+                   "of the UltraPlus parts: " + Names(right);
+        }
+        return {};
+    }
     case PadUse::Plain:
         return {};
     }
@@ -325,6 +394,9 @@ private:
         if (present && pin != m_pins.end() && m_lineOfPort.at(line.port) == &line) {
             m_placed.push_back({&line, port->second, pin->second});
         }
+        if (present && m_lineOfPort.at(line.port) == &line) {
+            PullupRule(line, *port->second, where);
+        }
         if (present && port->second->clock && pin != m_pins.end() &&
             !IsGlobalBufferPin(m_db, *pin->second)) {
             Add(m_problems, Severity::Warning, where, line.port, line.pin,
@@ -375,30 +447,37 @@ private:
 
     // Where the design's hard blocks put their pads: each port's own rule, then the pads
     // those blocks take away from every other port.
+    // Where the design's hard blocks put their pads: each port's own rule, then the pads
+    // those blocks take away from every other port (a PLL's output pad from the ports the
+    // design reads only: nextpnr-ice40 lets an output share it).
     void PadRules() {
         const HardPads pads = FindHardPads(m_db);
         std::unordered_map<const Pin*, const Placed*> onPin;
-        std::unordered_map<const Pin*, std::string> heldBy;
+        std::unordered_map<const Pin*, std::pair<std::string, bool>> heldBy; // why, reads only
         for (const Placed& placed : m_placed) {
             onPin.emplace(placed.pin, &placed);
-            if (placed.port->padUse == PadUse::PllInput && m_design.twoOutputPlls > 0) {
+            if (placed.port->padUse == PadUse::PllInput && TwoOutputPll(placed.port->padCell)) {
                 auto second = pads.pllSecond.find(placed.pin);
                 if (second != pads.pllSecond.end() && second->second != nullptr) {
-                    heldBy.emplace(second->second, "the second output of " + placed.port->padCell);
+                    heldBy.emplace(
+                        second->second,
+                        std::make_pair("the second output of " + placed.port->padCell, true));
                 }
             }
         }
         for (std::size_t i = 0; m_design.ledDriver && i < pads.led.size(); ++i) {
             if (pads.led[i] != nullptr) {
-                heldBy.emplace(pads.led[i],
-                               "output RGB" + std::to_string(i) + " of the LED driver");
+                heldBy.emplace(
+                    pads.led[i],
+                    std::make_pair("output RGB" + std::to_string(i) + " of the LED driver", false));
             }
         }
         for (const Placed& placed : m_placed) {
             std::string why = OwnRule(placed, pads, onPin);
             auto held = heldBy.find(placed.pin);
-            if (why.empty() && placed.port->padUse != PadUse::LedDriver && held != heldBy.end()) {
-                why = "pin " + placed.pin->name + " is the pad of " + held->second +
+            if (why.empty() && placed.port->padUse != PadUse::LedDriver && held != heldBy.end() &&
+                (!held->second.second || placed.port->readsPad)) {
+                why = "pin " + placed.pin->name + " is the pad of " + held->second.first +
                       ", which the design uses; put '" + placed.port->name + "' elsewhere";
             }
             if (!why.empty()) {
@@ -406,6 +485,120 @@ private:
                     placed.pin->name, why);
             }
         }
+        CorePllRule(pads);
+        OpenDrainNote();
+        SilentOutputs();
+    }
+
+    // PIN_TYPE's upper four bits choose the output function; none leaves an output port
+    // wired to a pad that is never driven, which place-and-route lets pass.
+    void SilentOutputs() {
+        for (const DesignPort& port : m_design.ports) {
+            if (port.direction == PortDirection::Output && port.pinType >= 0 &&
+                (port.pinType >> 2) == 0) {
+                Add(m_problems, Severity::Warning, m_designSource, port.name, "",
+                    "output '" + port.name + "' is wired to an " + port.padCell +
+                        " whose PIN_TYPE (" + std::to_string(port.pinType) +
+                        ") has no output function: the pad is never driven");
+            }
+        }
+    }
+
+    // The pads are right, yet the Debian nextpnr-ice40 (0.4) stops at the cell itself.
+    void OpenDrainNote() {
+        auto od = std::find_if(m_design.ports.begin(), m_design.ports.end(),
+                               [](const DesignPort& p) { return p.padUse == PadUse::OpenDrain; });
+        if (od != m_design.ports.end()) {
+            Add(m_problems, Severity::Warning, m_designSource, od->name, "",
+                "port '" + od->name +
+                    "' is wired to an SB_IO_OD, which nextpnr-ice40 0.4 "
+                    "refuses (\"cell type 'SB_IO_OD' is unsupported\"); later versions take it");
+        }
+    }
+
+    // A PLL fed from the fabric drives the pads of the site nextpnr-ice40 gives it, and
+    // refuses a site where the design reads one of them: when no site is left, each line
+    // that reads a pad of a free site is what took it.
+    void CorePllRule(const HardPads& pads) {
+        std::set<const Pin*> padPllInputs;
+        std::set<const Pin*> readPins;
+        std::unordered_map<const Pin*, const Placed*> readers;
+        for (const Placed& placed : m_placed) {
+            if (placed.port->padUse == PadUse::PllInput) {
+                padPllInputs.insert(placed.pin);
+            } else if (placed.port->readsPad) {
+                readPins.insert(placed.pin);
+                readers.emplace(placed.pin, &placed);
+            }
+        }
+        auto sites = PlaceCorePlls(pads, m_design, padPllInputs, readPins);
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            if (sites[i] == nullptr) {
+                CorePllHasNoSite(m_design.corePlls[i], pads, padPllInputs, readers);
+            }
+        }
+    }
+
+    void CorePllHasNoSite(const CorePll& pll, const HardPads& pads,
+                          const std::set<const Pin*>& padPllInputs,
+                          const std::unordered_map<const Pin*, const Placed*>& readers) {
+        const std::string who = pll.type + " '" + pll.cell + "'";
+        std::vector<const Pin*> driven;
+        std::vector<const Placed*> blockers;
+        for (const PllSite& site : pads.sites) {
+            if (padPllInputs.count(site.a) != 0) {
+                continue;
+            }
+            for (const Pin* pin : {site.a, pll.twoOutputs ? site.b : nullptr}) {
+                if (pin != nullptr) {
+                    driven.push_back(pin);
+                }
+                auto reader = readers.find(pin);
+                if (pin != nullptr && reader != readers.end()) {
+                    blockers.push_back(reader->second);
+                }
+            }
+        }
+        if (blockers.empty()) {
+            Add(m_problems, Severity::Error, m_designSource, "", "",
+                who + " has no PLL site left in package " + m_db.package + " of device " +
+                    m_db.device + " (nextpnr-ice40: couldn't be placed anywhere)");
+            return;
+        }
+        for (const Placed* placed : blockers) {
+            Add(m_problems, Severity::Error, Where(m_pcf, *placed->line), placed->port->name,
+                placed->pin->name,
+                "pin " + placed->pin->name + " is a pad of a PLL site " + who +
+                    " needs: the design reads '" + placed->port->name +
+                    "' there and no site is left whose pads it does not read (nextpnr-ice40: "
+                    "couldn't be placed anywhere); put it on any pin but " +
+                    Names(driven));
+        }
+    }
+
+    // nextpnr-ice40 hands -pullup to the pads it makes itself for input ports; a pad cell
+    // of the design keeps its own PULLUP, and outputs and inouts get none.
+    void PullupRule(const PcfLine& line, const DesignPort& port, const std::string& where) {
+        if (line.pullup < 0 || port.padUse == PadUse::LedDriver) {
+            return;
+        }
+        int given = port.cellPullup >= 0                     ? port.cellPullup
+                    : port.direction == PortDirection::Input ? line.pullup
+                                                             : 0;
+        if (given == line.pullup) {
+            return;
+        }
+        std::string why = port.cellPullup >= 0
+                              ? "its " + port.padCell + " sets PULLUP " + std::to_string(given)
+                              : std::string("nextpnr-ice40 applies -pullup to input ports only "
+                                            "and '") +
+                                    port.name + "' is an " + PortDirectionName(port.direction);
+        Add(m_problems, port.readsPad ? Severity::Error : Severity::Warning, where, port.name,
+            line.pin,
+            "-pullup " + std::string(line.pullup != 0 ? "yes" : "no") + " on '" + port.name +
+                "' does not reach the pad: " + why + ", so the pad gets " +
+                (given != 0 ? "a pull-up" : "no pull-up") +
+                (port.cellPullup >= 0 ? " (set PULLUP on the cell instead)" : ""));
     }
 
     std::string OwnRule(const Placed& placed, const HardPads& pads,
@@ -553,60 +746,66 @@ std::vector<PinProblem> CheckPins(const ChipDb& db, const Design& design,
 
 namespace {
 
-// The ports whose pad a hard block decides go first, each to the one pad that is right for
-// it; then the pads those blocks take are kept from every other port.
-template <class Give>
-void PlaceHardBlockPorts(const ChipDb& db, const Design& design, const PcfFile& pcf,
-                         const std::vector<const DesignPort*>& open,
-                         const std::set<std::string>& taken, std::set<const Pin*>& used,
-                         Give give) {
-    const HardPads pads = FindHardPads(db);
-    auto isFree = [&](const Pin* pin) {
-        return pin != nullptr && taken.count(pin->name) == 0 && used.count(pin) == 0;
-    };
-    auto holdSecond = [&](const Pin* input) {
-        auto second = pads.pllSecond.find(input);
-        if (design.twoOutputPlls > 0 && second != pads.pllSecond.end() && second->second) {
-            used.insert(second->second);
-        }
-    };
+// The pins the constraint file gives the design's own ports.
+std::vector<std::pair<const DesignPort*, const Pin*>>
+FixedPorts(const ChipDb& db, const Design& design, const PcfFile& pcf) {
     std::unordered_map<std::string, const DesignPort*> portOf;
     for (const DesignPort& port : design.ports) {
         portOf.emplace(port.name, &port);
     }
+    std::unordered_map<std::string, const Pin*> pinOf;
+    for (const Pin& pin : db.pins) {
+        pinOf.emplace(pin.name, &pin);
+    }
+    std::vector<std::pair<const DesignPort*, const Pin*>> fixed;
     for (const PcfLine& line : pcf.Lines()) {
         auto port = portOf.find(line.port);
-        if (line.kind == PcfLine::Kind::SetIo && port != portOf.end() &&
-            port->second->padUse == PadUse::PllInput) {
-            for (const Pin* pin : pads.pllInputs) {
-                if (pin->name == line.pin) {
-                    holdSecond(pin);
-                }
+        auto pin = pinOf.find(line.pin);
+        if (line.kind == PcfLine::Kind::SetIo && port != portOf.end() && pin != pinOf.end()) {
+            fixed.emplace_back(port->second, pin->second);
+        }
+    }
+    return fixed;
+}
+
+// The pads the PLLs fed from the fabric will drive, kept from every port placed here: the
+// sites nextpnr-ice40 would choose given the pads the fixed ports read.
+void HoldCorePllPads(const HardPads& pads, const Design& design,
+                     const std::vector<std::pair<const DesignPort*, const Pin*>>& fixed,
+                     const std::set<const Pin*>& padPllInputs, std::set<const Pin*>& used) {
+    std::set<const Pin*> readPins;
+    for (const auto& [port, pin] : fixed) {
+        if (port->readsPad && port->padUse != PadUse::PllInput) {
+            readPins.insert(pin);
+        }
+    }
+    auto sites = PlaceCorePlls(pads, design, padPllInputs, readPins);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        if (sites[i] == nullptr) {
+            continue;
+        }
+        for (const Pin* pin :
+             {sites[i]->a, design.corePlls[i].twoOutputs ? sites[i]->b : nullptr}) {
+            if (pin != nullptr) {
+                used.insert(pin);
             }
         }
     }
+}
+
+// The ports that may take one of several pads: open-drain cells the first free open-drain
+// pad, differential inputs the first free pair (whose second pin is then kept).
+template <class IsFree, class Give>
+void PlaceChosenPadPorts(const ChipDb& db, const HardPads& pads,
+                         const std::vector<const DesignPort*>& open, IsFree isFree,
+                         std::set<const Pin*>& used, Give give) {
     for (const DesignPort* port : open) {
-        if (port->padUse == PadUse::LedDriver && port->padIndex >= 0 && port->padIndex < 3) {
-            const Pin* pin = pads.led[static_cast<std::size_t>(port->padIndex)];
-            if (isFree(pin)) {
-                give(*port, pin);
-            }
-        } else if (port->padUse == PadUse::PllInput) {
-            for (const Pin* pin : pads.pllInputs) {
-                if (isFree(pin)) {
-                    give(*port, pin);
-                    holdSecond(pin);
-                    break;
-                }
+        if (port->padUse == PadUse::OpenDrain) {
+            auto pin = std::find_if(pads.led.begin(), pads.led.end(), isFree);
+            if (pin != pads.led.end()) {
+                give(*port, *pin);
             }
         }
-    }
-    for (const Pin* pin : pads.led) {
-        if (design.ledDriver && pin != nullptr) {
-            used.insert(pin);
-        }
-    }
-    for (const DesignPort* port : open) {
         if (port->padUse != PadUse::Differential) {
             continue;
         }
@@ -622,8 +821,59 @@ void PlaceHardBlockPorts(const ChipDb& db, const Design& design, const PcfFile& 
     }
 }
 
+// The ports whose pad a hard block decides go first, each to the one pad that is right for
+// it; then the pads those blocks take are kept from every other port.
+template <class Give>
+void PlaceHardBlockPorts(const ChipDb& db, const Design& design, const PcfFile& pcf,
+                         const std::vector<const DesignPort*>& open,
+                         const std::set<std::string>& taken, std::set<const Pin*>& used,
+                         Give give) {
+    const HardPads pads = FindHardPads(db);
+    auto isFree = [&](const Pin* pin) {
+        return pin != nullptr && taken.count(pin->name) == 0 && used.count(pin) == 0;
+    };
+    std::set<const Pin*> padPllInputs;
+    auto holdSecond = [&](const DesignPort& port, const Pin* input) {
+        padPllInputs.insert(input);
+        auto second = pads.pllSecond.find(input);
+        if (TwoOutputPll(port.padCell) && second != pads.pllSecond.end() && second->second) {
+            used.insert(second->second);
+        }
+    };
+    const auto fixed = FixedPorts(db, design, pcf);
+    for (const auto& [port, pin] : fixed) {
+        if (port->padUse == PadUse::PllInput) {
+            holdSecond(*port, pin);
+        }
+    }
+    for (const DesignPort* port : open) {
+        if (port->padUse == PadUse::LedDriver && port->padIndex >= 0 && port->padIndex < 3) {
+            const Pin* pin = pads.led[static_cast<std::size_t>(port->padIndex)];
+            if (isFree(pin)) {
+                give(*port, pin);
+            }
+        } else if (port->padUse == PadUse::PllInput) {
+            for (const Pin* pin : pads.pllInputs) {
+                if (isFree(pin)) {
+                    give(*port, pin);
+                    holdSecond(*port, pin);
+                    break;
+                }
+            }
+        }
+    }
+    HoldCorePllPads(pads, design, fixed, padPllInputs, used);
+    for (const Pin* pin : pads.led) {
+        if (design.ledDriver && pin != nullptr) {
+            used.insert(pin);
+        }
+    }
+    PlaceChosenPadPorts(db, pads, open, isFree, used, give);
+}
+
 using PinList = std::vector<const Pin*>;
 using PortList = std::vector<const DesignPort*>;
+using FixedBits = std::map<std::string, std::vector<std::pair<int, const Pin*>>>; // bus -> bits
 
 // One auto-assignment under way: the free pins in the order they are handed out
 // (ordinary pins first, global-buffer pins kept for the clocks and for last), the pins
@@ -635,8 +885,9 @@ public:
     void Give(const DesignPort& port, const Pin* pin);
     // Clock and global-buffer ports onto global-buffer pins.
     void PlaceClocks(const PortList& open);
-    // Each bus's open bits together in one bank; returns the ports still without a pin.
-    PortList PlaceBuses(const PortList& open);
+    // Each bus's open bits together: after its fixed bits when it has some, else in one
+    // bank; returns the ports still without a pin.
+    PortList PlaceBuses(const PortList& open, const FixedBits& fixed);
     // Every port left on the first free pin.
     void PlaceRest(const PortList& rest);
 
@@ -648,10 +899,14 @@ private:
     const Pin* FirstFree(const PinList& list);
     PinList BankFor(const PinList& candidates, std::size_t count) const;
     bool PlaceBus(const PortList& bits);
+    PortList ContinueBus(const PortList& bits, std::vector<std::pair<int, const Pin*>> fixed);
+    void Walk(const PortList& bits, const Pin* from, int step, PortList& left);
 
     PinList m_ordinary;
     PinList m_global;
     PinList m_everyFree;
+    std::map<int, PinList> m_edges; // every pin of each bank, along its edge
+    std::set<const Pin*> m_taken;   // named by a line of the constraint file
     std::set<const Pin*> m_used;
     std::set<std::string> m_placed;
     std::vector<std::pair<std::string, std::string>> m_given;
@@ -662,10 +917,16 @@ private:
 
 PinGiver::PinGiver(const ChipDb& db, const std::set<std::string>& taken) {
     for (const Pin* pin : PinsInOrder(db)) {
+        m_edges[pin->bank].push_back(pin);
         if (taken.count(pin->name) == 0) {
             (IsGlobalBufferPin(db, *pin) ? m_global : m_ordinary).push_back(pin);
             m_everyFree.push_back(pin);
+        } else {
+            m_taken.insert(pin);
         }
+    }
+    for (auto& [bank, pins] : m_edges) {
+        std::stable_sort(pins.begin(), pins.end(), AlongTheEdge);
     }
 }
 
@@ -728,7 +989,54 @@ bool PinGiver::PlaceBus(const PortList& bits) {
     return true;
 }
 
-PortList PinGiver::PlaceBuses(const PortList& open) {
+// The bits above the fixed ones continue from the highest fixed bit's pin, in the
+// direction the fixed bits run along their edge (onwards along it from a lone fixed bit);
+// the bits below go the other way from the lowest. Bits between fixed ones, and bits that
+// run off the end of the edge, are returned.
+PortList PinGiver::ContinueBus(const PortList& bits,
+                               std::vector<std::pair<int, const Pin*>> fixed) {
+    std::sort(fixed.begin(), fixed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const Pin* low = fixed.front().second;
+    const Pin* high = fixed.back().second;
+    int step = low->bank == high->bank && low != high && AlongTheEdge(high, low) ? -1 : 1;
+    PortList up;
+    PortList down;
+    PortList left;
+    for (const DesignPort* bit : bits) {
+        if (bit->bit > fixed.back().first) {
+            up.push_back(bit);
+        } else if (bit->bit < fixed.front().first) {
+            down.insert(down.begin(), bit);
+        } else {
+            left.push_back(bit);
+        }
+    }
+    Walk(up, high, step, left);
+    Walk(down, low, -step, left);
+    return left;
+}
+
+void PinGiver::Walk(const PortList& bits, const Pin* from, int step, PortList& left) {
+    const PinList& edge = m_edges[from->bank];
+    auto at = static_cast<long>(std::find(edge.begin(), edge.end(), from) - edge.begin());
+    const auto size = static_cast<long>(edge.size());
+    for (const DesignPort* bit : bits) {
+        at += step;
+        while (at >= 0 && at < size &&
+               (m_taken.count(edge[static_cast<std::size_t>(at)]) != 0 ||
+                m_used.count(edge[static_cast<std::size_t>(at)]) != 0)) {
+            at += step;
+        }
+        if (at >= 0 && at < size) {
+            Give(*bit, edge[static_cast<std::size_t>(at)]);
+        } else {
+            left.push_back(bit);
+        }
+    }
+}
+
+PortList PinGiver::PlaceBuses(const PortList& open, const FixedBits& fixed) {
     PortList rest;
     std::set<std::string> busesDone;
     for (const DesignPort* port : open) {
@@ -750,7 +1058,10 @@ PortList PinGiver::PlaceBuses(const PortList& open) {
         }
         std::sort(bits.begin(), bits.end(),
                   [](const DesignPort* a, const DesignPort* b) { return a->bit < b->bit; });
-        if (!PlaceBus(bits)) {
+        if (auto anchors = fixed.find(port->bus); anchors != fixed.end()) {
+            bits = ContinueBus(bits, anchors->second);
+        }
+        if (!bits.empty() && !PlaceBus(bits)) {
             rest.insert(rest.end(), bits.begin(), bits.end());
         }
     }
@@ -787,11 +1098,26 @@ std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, co
             open.push_back(&port);
         }
     }
+    FixedBits fixed;
+    for (const auto& [port, pin] : FixedPorts(db, design, pcf)) {
+        if (port->width > 1 && !port->clock) {
+            fixed[port->bus].emplace_back(port->bit, pin);
+        }
+    }
     PinGiver giver(db, taken);
     PlaceHardBlockPorts(db, design, pcf, open, taken, giver.Used(),
                         [&](const DesignPort& port, const Pin* pin) { giver.Give(port, pin); });
+    // A port whose pad a hard block decides has that pad or none: anywhere else nextpnr-ice40
+    // refuses it or ignores the line.
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [](const DesignPort* port) {
+                                  return port->padUse == PadUse::LedDriver ||
+                                         port->padUse == PadUse::PllInput ||
+                                         port->padUse == PadUse::OpenDrain;
+                              }),
+               open.end());
     giver.PlaceClocks(open);
-    giver.PlaceRest(giver.PlaceBuses(open));
+    giver.PlaceRest(giver.PlaceBuses(open, fixed));
     pcf.AppendAll(giver.Given());
     return giver.Given();
 }

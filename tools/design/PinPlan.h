@@ -90,8 +90,11 @@ std::string HeldByAnother(const Design& design, const PcfFile& pcf,
                           bool strict);
 
 /// Gives every design port without a set_io line a free pin and records it in `pcf`:
-/// clock ports first, on global-buffer pins; then each bus's bits together in one bank,
-/// in pin order, when a bank has room for all of them; then every other port on the first
+/// the ports a hard block decides on their pads, and the pads the hard blocks drive (the
+/// sites of the PLLs fed from the fabric among them) kept from the rest; clock ports next,
+/// on global-buffer pins; then each bus's bits: after the bits the file already places,
+/// on the next free pins along the same edge in bit order, else together in one bank, in
+/// pin order, when a bank has room for all of them; then every other port on the first
 /// free pin, keeping global-buffer pins for last. A pin is free when no line of `pcf`
 /// names it: on a board, a line for a port the design lacks still says what is wired
 /// there. Returns the (port, pin) pairs given, in order; ports for which no pin was left

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -126,11 +127,15 @@ struct Module {
         PadUse use = PadUse::Plain;
         int index = -1;
         std::string cell;
+        int pullup = -1;
+        int pinType = -1;
+        int reads = -1; // whether the cell reads the pad; -1 when it cannot tell
     };
     std::unordered_map<long long, PadBit> padBits; // net bits wired to a pad by a cell
     int padPlls = 0;
     int twoOutputPlls = 0;
     bool ledDriver = false;
+    std::vector<CorePll> corePlls;
 };
 
 // The connection of a cell that is wired to a package pad, and what that asks of the pad.
@@ -141,7 +146,7 @@ struct PadConnection {
 };
 constexpr PadConnection kPadConnections[] = {
     {"SB_IO", "PACKAGE_PIN", PadUse::Plain},
-    {"SB_IO_OD", "PACKAGEPIN", PadUse::Plain},
+    {"SB_IO_OD", "PACKAGEPIN", PadUse::OpenDrain},
     {"SB_GB_IO", "PACKAGE_PIN", PadUse::GlobalBuffer},
     {"SB_PLL40_PAD", "PACKAGEPIN", PadUse::PllInput},
     {"SB_PLL40_2_PAD", "PACKAGEPIN", PadUse::PllInput},
@@ -158,6 +163,23 @@ constexpr PadConnection kPadConnections[] = {
 bool IsPadConnectionName(const std::string& name) {
     return name == "PACKAGE_PIN" || name == "PACKAGEPIN" || name == "RGB0" || name == "RGB1" ||
            name == "RGB2";
+}
+
+// The outputs of a pad cell that carry what the pad reads; SB_IO_OD spells them its own way.
+// An SB_GB_IO read only through its global buffer reads the pad all the same: the chip
+// cannot share that pad with a PLL's output either, though nextpnr-ice40 0.4 lets it pass.
+bool IsPadInputName(const std::string& name) {
+    return name == "D_IN_0" || name == "D_IN_1" || name == "DIN0" || name == "DIN1" ||
+           name == "GLOBAL_BUFFER_OUTPUT";
+}
+
+// A parameter as yosys writes it: a binary string ("011001", 32 digits for an integer),
+// or a plain number from older writers. -1 for anything else, an x or z bit among them.
+long long ParameterValue(const std::string& text) {
+    if (text.empty() || text.size() > 62 || text.find_first_not_of("01") != std::string::npos) {
+        return -1;
+    }
+    return std::stoll(text, nullptr, 2);
 }
 
 // The connection of a cell that is its clock, by cell type; null for cells without one.
@@ -239,6 +261,8 @@ public:
         case Role::CellParameters:
             if (frame.key == "IO_STANDARD") {
                 m_cellIoStandard = value;
+            } else if (frame.key == "PULLUP" || frame.key == "PIN_TYPE") {
+                CellParameter(frame.key, ParameterValue(value));
             }
             return true;
         default:
@@ -355,6 +379,9 @@ private:
         case Role::ClockBits:
             m_cellBits.emplace_back(m_frames[m_frames.size() - 2].key, value);
             return true;
+        case Role::CellParameters:
+            CellParameter(frame.key, value);
+            return true;
         case Role::Port:
             if (frame.key == "offset") {
                 m_modules.back().ports.back().offset = value;
@@ -364,6 +391,14 @@ private:
             return true;
         default:
             return true;
+        }
+    }
+
+    void CellParameter(const std::string& name, long long value) {
+        if (name == "PULLUP") {
+            m_cellPullup = value < 0 ? -1 : value != 0 ? 1 : 0;
+        } else if (name == "PIN_TYPE") {
+            m_cellPinType = value < 0 || value > 63 ? -1 : static_cast<int>(value);
         }
     }
 
@@ -484,8 +519,11 @@ private:
             if (array) {
                 return Role::Ignored;
             }
+            m_cellName = key;
             m_cellType.clear();
             m_cellIoStandard.clear();
+            m_cellPullup = -1;
+            m_cellPinType = -1;
             m_cellBits.clear();
             return Role::Cell;
         case Role::Cell:
@@ -497,7 +535,8 @@ private:
             }
             return Role::Ignored;
         case Role::Connections:
-            return array && (IsClockConnectionName(key) || IsPadConnectionName(key))
+            return array && (IsClockConnectionName(key) || IsPadConnectionName(key) ||
+                             IsPadInputName(key))
                        ? Role::ClockBits
                        : Role::Ignored;
         default:
@@ -540,6 +579,9 @@ private:
                               ? 1
                               : 0;
         module.twoOutputPlls += pll && m_cellType.find("_2") != std::string::npos ? 1 : 0;
+        if (pll && (m_cellType == "SB_PLL40_CORE" || m_cellType == "SB_PLL40_2F_CORE")) {
+            module.corePlls.push_back({m_cellName, m_cellType, m_cellType == "SB_PLL40_2F_CORE"});
+        }
         module.ledDriver =
             module.ledDriver || m_cellType == "SB_RGBA_DRV" || m_cellType == "SB_RGB_DRV";
         for (const PadConnection& pad : kPadConnections) {
@@ -550,10 +592,18 @@ private:
             if (use == PadUse::Plain && m_cellIoStandard == "SB_LVDS_INPUT") {
                 use = PadUse::Differential;
             }
+            Module::PadBit padBit{use, -1, m_cellType, -1, m_cellPinType, -1};
+            if (m_cellType == "SB_IO" || m_cellType == "SB_GB_IO" || m_cellType == "SB_IO_OD") {
+                // nextpnr-ice40 gives a cell without PULLUP none.
+                padBit.pullup = m_cellType == "SB_IO_OD" ? 0 : std::max(m_cellPullup, 0);
+                padBit.reads = std::any_of(m_cellBits.begin(), m_cellBits.end(), [](const auto& c) {
+                    return IsPadInputName(c.first) && c.second >= 0;
+                });
+            }
             for (const auto& [name, bit] : m_cellBits) {
                 if (name == pad.connection && bit >= 0) {
-                    int index = use == PadUse::LedDriver ? name[3] - '0' : -1;
-                    module.padBits[bit] = {use, index, m_cellType};
+                    padBit.index = use == PadUse::LedDriver ? name[3] - '0' : -1;
+                    module.padBits[bit] = padBit;
                 }
             }
         }
@@ -564,8 +614,11 @@ private:
     std::vector<Frame> m_frames;
     std::vector<Module> m_modules;
     bool m_sawModules = false;
+    std::string m_cellName;
     std::string m_cellType;
     std::string m_cellIoStandard;
+    int m_cellPullup = -1;
+    int m_cellPinType = -1;
     std::vector<std::pair<std::string, long long>> m_cellBits; // clock and pad connections
     std::string m_error;
 };
@@ -654,6 +707,7 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
     design.padPlls = top->padPlls;
     design.twoOutputPlls = top->twoOutputPlls;
     design.ledDriver = top->ledDriver;
+    design.corePlls = top->corePlls;
     for (const RawPort& raw : top->ports) {
         if (!OffsetFits(raw, source, error)) {
             return false;
@@ -677,10 +731,14 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
             }
             long long net = raw.bits[static_cast<std::size_t>(i)];
             port.clock = net >= 0 && top->clockBits.count(net) != 0;
+            port.readsPad = direction != PortDirection::Output;
             if (auto pad = top->padBits.find(net); net >= 0 && pad != top->padBits.end()) {
                 port.padUse = pad->second.use;
                 port.padIndex = pad->second.index;
                 port.padCell = pad->second.cell;
+                port.cellPullup = pad->second.pullup;
+                port.pinType = pad->second.pinType;
+                port.readsPad = pad->second.reads < 0 ? port.readsPad : pad->second.reads != 0;
             }
             design.ports.push_back(std::move(port));
         }

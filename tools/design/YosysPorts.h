@@ -30,11 +30,12 @@ const char* PortDirectionName(PortDirection direction);
 /// What decides where a port's pad may be, beyond its being a port: the cell of the
 /// design that is wired to the pad.
 enum class PadUse : int {
-    Plain = 0,    ///< no such cell, or a plain SB_IO / SB_IO_OD
+    Plain = 0,    ///< no such cell, or a plain SB_IO
     GlobalBuffer, ///< SB_GB_IO: its pad must drive a global buffer
     PllInput,     ///< PACKAGEPIN of SB_PLL40_PAD, _2_PAD or _2F_PAD: the PLL's own pad
     LedDriver,    ///< RGB0..RGB2 of SB_RGBA_DRV / SB_RGB_DRV: a fixed pad
     Differential, ///< SB_LVDS_INPUT or IO_STANDARD SB_LVDS_INPUT: a pair's first pin
+    OpenDrain,    ///< SB_IO_OD: one of the UltraPlus open-drain pads, the LED driver's
 };
 
 /// One bit of a top-level port, which is what a pin constraint names.
@@ -48,6 +49,24 @@ struct DesignPort {
     PadUse padUse = PadUse::Plain;
     int padIndex = -1;   ///< the LED driver's output (0 for RGB0); -1 otherwise
     std::string padCell; ///< the type of the cell wired to the pad, or empty
+    /// The PULLUP parameter of the SB_IO or SB_GB_IO wired to the pad: 0 or 1; -1 without
+    /// such a cell, where nextpnr-ice40 makes the cell itself and takes -pullup from the
+    /// constraint file for inputs only.
+    int cellPullup = -1;
+    int pinType = -1; ///< that cell's PIN_TYPE, the six bits as a number; -1 unset
+    /// The design reads the pad: an input or inout port, or a pad cell's D_IN_0 / D_IN_1
+    /// (DIN0 / DIN1) wired to a net. nextpnr-ice40 counts an SB_IO as used as input so,
+    /// whatever its PIN_TYPE says.
+    bool readsPad = true;
+};
+
+/// A PLL whose reference clock comes from the fabric (SB_PLL40_CORE, SB_PLL40_2F_CORE):
+/// nextpnr-ice40 places it on a PLL site whose pads it then drives, so those pads cannot
+/// hold ports that the design reads.
+struct CorePll {
+    std::string cell;        ///< the instance name
+    std::string type;        ///< SB_PLL40_CORE, SB_PLL40_2F_CORE
+    bool twoOutputs = false; ///< drives the site's second pad as well
 };
 
 struct Design {
@@ -56,6 +75,7 @@ struct Design {
     int padPlls = 0;               ///< PLLs fed by their pad (SB_PLL40_*PAD)
     int twoOutputPlls = 0;         ///< PLLs with two outputs, whose second takes a pad too
     bool ledDriver = false;        ///< an SB_RGBA_DRV or SB_RGB_DRV is used
+    std::vector<CorePll> corePlls; ///< in netlist order
 };
 
 /// Reads the ports of the top module: the module marked top, else the only module that
