@@ -126,6 +126,7 @@ struct Module {
         PadUse use = PadUse::Plain;
         int index = -1;
         std::string cell;
+        std::string ioStandard;
     };
     std::unordered_map<long long, PadBit> padBits; // net bits wired to a pad by a cell
     int padPlls = 0;
@@ -553,7 +554,7 @@ private:
             for (const auto& [name, bit] : m_cellBits) {
                 if (name == pad.connection && bit >= 0) {
                     int index = use == PadUse::LedDriver ? name[3] - '0' : -1;
-                    module.padBits[bit] = {use, index, m_cellType};
+                    module.padBits[bit] = {use, index, m_cellType, m_cellIoStandard};
                 }
             }
         }
@@ -681,6 +682,7 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
                 port.padUse = pad->second.use;
                 port.padIndex = pad->second.index;
                 port.padCell = pad->second.cell;
+                port.ioStandard = pad->second.ioStandard;
             }
             design.ports.push_back(std::move(port));
         }

@@ -48,6 +48,9 @@ struct DesignPort {
     PadUse padUse = PadUse::Plain;
     int padIndex = -1;   ///< the LED driver's output (0 for RGB0); -1 otherwise
     std::string padCell; ///< the type of the cell wired to the pad, or empty
+    /// The IO_STANDARD parameter of that cell ("SB_LVCMOS", "SB_LVDS_INPUT"); empty when
+    /// the design sets none (the cell's default, SB_LVCMOS, applies).
+    std::string ioStandard;
 };
 
 struct Design {

@@ -5,6 +5,7 @@
 
 #include "CompareFlags.h"
 #include "DeviceModel.h"
+#include "Package.h"
 #include "PinCsv.h"
 #include "PortHolders.h"
 #include "PropertyText.h"
@@ -272,25 +273,57 @@ struct Editor::State {
         return state;
     }
 
+    // The first set_io line of every port: what the plan says of its pull-up and lock.
+    std::unordered_map<std::string, const PcfLine*> LineOfPort() const {
+        std::unordered_map<std::string, const PcfLine*> lines;
+        for (const PcfLine& line : plan.Pcf().Lines()) {
+            if (line.kind == PcfLine::Kind::SetIo) {
+                lines.emplace(line.port, &line);
+            }
+        }
+        return lines;
+    }
+
+    // -pullup as yes or no, however the file spells it; empty when the line leaves it out.
+    static std::string PullupWord(const PcfLine& line) {
+        if (line.pullup.empty()) {
+            return "";
+        }
+        return line.pullup == "yes" || line.pullup == "1" ? "yes" : "no";
+    }
+
     json PortsJson() const {
         const auto& pins = plan.PinOfPort();
-        std::unordered_map<std::string, int> bankOfPin;
+        const auto lines = LineOfPort();
+        std::unordered_map<std::string, const Pin*> pinNamed;
         for (const Pin& pin : db().pins) {
-            bankOfPin.emplace(pin.name, pin.bank);
+            pinNamed.emplace(pin.name, &pin);
         }
         json list = json::array();
         for (const DesignPort& port : design.ports) {
             auto pin = pins.find(port.name);
             std::string name = pin == pins.end() ? "" : pin->second;
-            auto bank = bankOfPin.find(name);
+            auto onPin = pinNamed.find(name);
+            const Pin* record = onPin == pinNamed.end() ? nullptr : onPin->second;
+            const Pin* partner = record != nullptr && port.padUse == PadUse::Differential
+                                     ? DifferentialPartner(db(), *record)
+                                     : nullptr;
+            auto line = lines.find(port.name);
             list.push_back({{"id", PortId(port.name)},
                             {"name", port.name},
                             {"bus", port.bus},
                             {"bit", port.bit},
+                            {"width", port.width},
                             {"direction", PortDirectionName(port.direction)},
                             {"clock", port.clock},
                             {"pin", name},
-                            {"bank", bank == bankOfPin.end() ? -1 : bank->second}});
+                            {"bank", record == nullptr ? -1 : record->bank},
+                            {"ioStandard", port.ioStandard.empty() ? "SB_LVCMOS" : port.ioStandard},
+                            {"cell", port.padCell},
+                            {"differential", port.padUse == PadUse::Differential},
+                            {"partner", partner == nullptr ? "" : partner->name},
+                            {"pullup", line == lines.end() ? "" : PullupWord(*line->second)},
+                            {"locked", line != lines.end() && line->second->locked}});
         }
         return list;
     }
@@ -394,6 +427,8 @@ struct Editor::State {
                             {"y", record.y},
                             {"block", record.pio},
                             {"gbuf", device->IsGlobalBufferPin(pin)},
+                            {"role", HardBlockRoleOf(chip, record)},
+                            {"partner", PartnerName(record)},
                             {"color", palette.BankColour(record.bank)}});
         }
         json banks = json::array();
@@ -422,6 +457,67 @@ struct Editor::State {
                 {"banks", std::move(banks)},
                 {"sites", std::move(sites)},
                 {"selectedPath", std::move(paths)}};
+    }
+
+    std::string PartnerName(const Pin& pin) const {
+        const Pin* partner = DifferentialPartner(db(), pin);
+        return partner == nullptr ? "" : partner->name;
+    }
+
+    static const char* SideName(PackageSite::Side side) {
+        switch (side) {
+        case PackageSite::Side::Left:
+            return "left";
+        case PackageSite::Side::Bottom:
+            return "bottom";
+        case PackageSite::Side::Right:
+            return "right";
+        case PackageSite::Side::Top:
+            return "top";
+        default:
+            return "";
+        }
+    }
+
+    // The package as the board designer sees it, from the top; each site carries its
+    // place in the mirrored bottom view as well, so the page flips views without asking.
+    json PackageJson() const {
+        PackageLayout top;
+        PackageLayout bottom;
+        std::string error;
+        if (!LayOutPackage(db(), false, top, error) || !LayOutPackage(db(), true, bottom, error)) {
+            throw Refusal{409, error};
+        }
+        json sites = json::array();
+        for (std::size_t i = 0; i < top.sites.size(); ++i) {
+            const PackageSite& site = top.sites[i];
+            const Pin* pin = site.pin < 0 ? nullptr : &db().pins[static_cast<std::size_t>(site.pin)];
+            json entry{{"name", site.name}, {"x", site.x}, {"bottomX", bottom.sites[i].x},
+                       {"y", site.y}};
+            entry["pin"] = pin == nullptr ? json(nullptr) : json(pin->name);
+            if (top.kind == PackageLayout::Kind::Perimeter) {
+                entry["side"] = SideName(site.side);
+                entry["ring"] = site.ring;
+                entry["number"] = site.number;
+            } else {
+                entry["row"] = site.row;
+                entry["column"] = site.column;
+            }
+            sites.push_back(std::move(entry));
+        }
+        return {{"kind", top.kind == PackageLayout::Kind::BallGrid ? "grid" : "perimeter"},
+                {"package", top.package},
+                {"footprint", top.footprint},
+                {"declaredCount", top.declaredCount},
+                {"width", top.width},
+                {"height", top.height},
+                {"rows", top.rowNames},
+                {"columns", top.columns},
+                {"skippedLetters", top.skippedLetters},
+                {"ioCount", top.ioCount},
+                {"otherCount", top.otherCount},
+                {"note", top.note},
+                {"sites", std::move(sites)}};
     }
 
     json TreeNodeJson(const Ptr<VnI::ITreeNode>& node) const {
@@ -585,16 +681,119 @@ struct Editor::State {
         std::string port = StringField(request, "port");
         std::string pin = StringField(request, "pin");
         PortNamed(port);
-        if (device->FindPin(pin) == nullptr) {
+        PinNamed(pin);
+        RefuseLocked(port, pin);
+        plan.Edit([&](PcfFile& next) { next.Assign(port, pin); });
+        return Changed();
+    }
+
+    const Pin& PinNamed(const std::string& pin) const {
+        DeviceHolder* holder = device->FindPin(pin);
+        if (holder == nullptr) {
             throw Refusal{404, "package " + db().package + " has no pin \"" + Quoted(pin) + "\""};
         }
-        plan.Edit([&](PcfFile& next) { next.Assign(port, pin); });
+        return device->PinOf(holder);
+    }
+
+    // A locked port stays where it is until it is unlocked; `pin` is where a change would
+    // put it (empty: off its pin).
+    void RefuseLocked(const std::string& port, const std::string& pin) const {
+        const auto lines = LineOfPort();
+        auto line = lines.find(port);
+        if (line != lines.end() && line->second->locked && line->second->pin != pin) {
+            throw Refusal{409, "port '" + Quoted(port) + "' is locked on pin " +
+                                   line->second->pin + "; unlock it first"};
+        }
+    }
+
+    // The port on `pin` to change places with `port`: both move in one step, the other
+    // port to where `port` was (or off its pin when `port` had none).
+    json Swap(const json& request) {
+        std::string port = StringField(request, "port");
+        std::string pin = StringField(request, "pin");
+        PortNamed(port);
+        PinNamed(pin);
+        std::string other;
+        for (const PcfLine& line : plan.Pcf().Lines()) {
+            if (line.kind == PcfLine::Kind::SetIo && line.pin == pin && line.port != port) {
+                other = line.port;
+                break;
+            }
+        }
+        auto from = plan.PinOfPort().find(port);
+        const std::string was = from == plan.PinOfPort().end() ? "" : from->second;
+        RefuseLocked(port, pin);
+        if (!other.empty()) {
+            RefuseLocked(other, was);
+        }
+        plan.Edit([&](PcfFile& next) {
+            if (!other.empty()) {
+                if (was.empty()) {
+                    next.Unassign(other);
+                } else {
+                    next.Assign(other, was);
+                }
+            }
+            next.Assign(port, pin);
+        });
+        return Changed();
+    }
+
+    // A bus dropped on a pin: its bits in order from there along the edge.
+    json AssignBus(const json& request) {
+        std::string bus = StringField(request, "bus");
+        const Pin& start = PinNamed(StringField(request, "pin"));
+        std::string error;
+        const auto placed = PlaceBusFrom(db(), design, plan.Pcf(), bus, start, error);
+        if (placed.empty()) {
+            throw Refusal{409, Quoted(error)};
+        }
+        for (const auto& [port, pin] : placed) {
+            RefuseLocked(port, pin);
+        }
+        plan.Edit([&](PcfFile& next) {
+            for (const auto& [port, pin] : placed) {
+                next.Assign(port, pin);
+            }
+        });
+        return Changed();
+    }
+
+    json Pullup(const json& request) {
+        std::string port = StringField(request, "port");
+        std::string value = StringField(request, "pullup");
+        PortNamed(port);
+        if (value != "yes" && value != "no" && !value.empty()) {
+            throw Refusal{400, "\"pullup\" is \"yes\", \"no\" or \"\" (as the design says)"};
+        }
+        plan.Edit([&](PcfFile& next) {
+            if (!next.SetPullup(port, value)) {
+                throw Refusal{409, "port '" + Quoted(port) +
+                                       "' has no set_io line to carry -pullup; give it a pin first"};
+            }
+        });
+        return Changed();
+    }
+
+    json Lock(const json& request) {
+        std::string port = StringField(request, "port");
+        auto locked = request.find("locked");
+        if (locked == request.end() || !locked->is_boolean()) {
+            throw Refusal{400, "\"locked\" is true or false"};
+        }
+        PortNamed(port);
+        plan.Edit([&](PcfFile& next) {
+            if (!next.SetLocked(port, locked->get<bool>())) {
+                throw Refusal{409, "port '" + Quoted(port) + "' has no pin to lock it on"};
+            }
+        });
         return Changed();
     }
 
     json Unassign(const json& request) {
         std::string port = StringField(request, "port");
         PortNamed(port);
+        RefuseLocked(port, "");
         plan.Edit([&](PcfFile& next) {
             if (next.Unassign(port) == 0) {
                 throw Refusal{409, "port \"" + Quoted(port) + "\" has no pin"};
@@ -603,9 +802,25 @@ struct Editor::State {
         return Changed();
     }
 
-    json Auto(const json&) {
+    // With "replace", every design port that is not locked leaves its pin first, so the
+    // assigner places them all again around the locked ones; lines for ports the design
+    // lacks say what the board wires there and stay.
+    json Auto(const json& request) {
+        const bool replace = request.value("replace", false);
         plan.Edit([&](PcfFile& next) {
-            if (AutoAssign(db(), design, next).empty()) {
+            if (replace) {
+                std::set<std::string> moving;
+                for (const PcfLine& line : next.Lines()) {
+                    if (line.kind == PcfLine::Kind::SetIo && !line.locked &&
+                        portByName.count(line.port) != 0) {
+                        moving.insert(line.port);
+                    }
+                }
+                for (const std::string& port : moving) {
+                    next.Unassign(port);
+                }
+            }
+            if (AutoAssign(db(), design, next).empty() && !replace) {
                 throw Refusal{409, "no port without a pin got one"};
             }
         });
@@ -655,6 +870,11 @@ struct Editor::State {
             {"/api/assign", {true, &State::Assign}},
             {"/api/unassign", {true, &State::Unassign}},
             {"/api/auto", {true, &State::Auto}},
+            {"/api/swap", {true, &State::Swap}},
+            {"/api/assign-bus", {true, &State::AssignBus}},
+            {"/api/pullup", {true, &State::Pullup}},
+            {"/api/lock", {true, &State::Lock}},
+            {"/api/package", {false, &State::GetPackage}},
             {"/api/undo", {true, &State::Undo}},
             {"/api/redo", {true, &State::Redo}},
             {"/api/save", {true, &State::Save}},
@@ -676,6 +896,7 @@ struct Editor::State {
     std::string PlanTable() const { return PlanCsv(db(), design, files.design, plan.Pcf()); }
     json GetState(const json&) { return StateJson(); }
     json GetDevice(const json&) { return DeviceJson(); }
+    json GetPackage(const json&) { return PackageJson(); }
     json GetTree(const json&) { return TreeJson(); }
     json GetProperties(const json&) { return PropertiesJson(); }
     json PostSearch(const json& request) {

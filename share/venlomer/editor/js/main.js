@@ -1,6 +1,8 @@
 // The editor page: draws what the server answers and sends what the user does.
 import { get, onGone, post } from './api.js';
 import { Floorplan } from './floorplan.js';
+import { PackageView, drawBankCounts, wireViews } from './package.js';
+import { drop, extendPanel, shownValue } from './panel.js';
 import { Tree } from './tree.js';
 
 // The compare-flag words come from the server, which is what judges them.
@@ -11,6 +13,8 @@ let state = null;
 let device = null;
 let floorplan = null;
 let tree = null;
+let packageView = null;
+const panelContext = () => ({ state: () => state, device, act, post, select });
 
 function show(error) {
   const box = $('message');
@@ -54,6 +58,8 @@ function render(next) {
   $('found').textContent = state.matches.length ? `${state.matches.length} found` : '';
 
   floorplan.update(state);
+  packageView?.update(state);
+  drawBankCounts($('bankCounts'), device, state);
   tree.update(selected, matched);
 
   const list = $('ports');
@@ -100,9 +106,10 @@ async function loadProperties() {
   const table = element('table');
   for (const property of answer.properties) {
     table.append(element('tr', {}, element('td', { textContent: property.name }),
-      element('td', { textContent: String(property.value) })));
+      element('td', { textContent: shownValue(property) })));
   }
   panel.append(element('div', { className: 'what', textContent: answer.id }), table);
+  extendPanel(panel, answer, panelContext());
   if (answer.kind === 'port') {
     const port = answer.id.slice('port:'.length);
     const current = state.ports.find((p) => p.name === port);
@@ -223,17 +230,21 @@ async function start() {
   }
   [device, state] = await Promise.all([get('/api/device'), get('/api/state')]);
   document.documentElement.style.setProperty('--sel', device.selectedPath[1] || '#4477aa');
-  floorplan = new Floorplan($('floorplan'), $('tip'), device, {
-    select,
-    assign: (port, pin) => act(post('/api/assign', { port, pin })),
-  });
+  const actions = { select, assign: (port, pin) => drop(port, pin, panelContext()) };
+  floorplan = new Floorplan($('floorplan'), $('tip'), device, actions);
   floorplan.legend($('legend'));
+  packageView = await get('/api/package')
+    .then((layout) => new PackageView($('package'), $('tip'), device, layout, actions))
+    .catch(() => null);
+  wireViews({ die: $('floorplan'), pkg: $('package'), dieButton: $('viewDie'), packageButton: $('viewPackage'),
+    bottom: $('bottomView'), bottomLabel: $('bottomToggle') }, packageView);
   tree = new Tree($('tree'), await get('/api/tree'), select);
   $('search').addEventListener('submit', search);
   $('clear').addEventListener('click', clearAll);
   $('undo').addEventListener('click', () => undo(false));
   $('redo').addEventListener('click', () => undo(true));
   $('auto').addEventListener('click', () => act(post('/api/auto')));
+  $('replace').addEventListener('click', () => act(post('/api/auto', { replace: true })));
   $('save').addEventListener('click', save);
   $('reapply').addEventListener('click', () => takeDisk(true));
   $('takeDisk').addEventListener('click', () => takeDisk(false));
