@@ -90,7 +90,7 @@ export function extendPanel(panel, answer, ctx) {
     if (!port) return;
     table.append(...portRows(port, ctx));
     panel.append(element('h3', { textContent: 'I/O' }), table);
-    if (port.width > 1) panel.append(busDrag(port.bus, port.width));
+    if (port.width > 1) panel.append(element('div', {}, busDrag(port.bus, port.width)));
   } else if (answer.kind === 'pin') {
     const pin = ctx.device.pins.find((p) => p.id === answer.id);
     if (!pin) return;
