@@ -148,8 +148,13 @@ async function ballGrid(browser) {
           await page.$eval('#floorplan circle.sel', (c) => c.dataset.name) === 'C3',
       'clicking ball C3 selects the pin on the die view too');
     const partner = device.pins.find((pin) => pin.name === 'C3').partner;
-    check(partner && await count(`#package .site.partner[data-name="${partner}"]`) === 1,
-      `and rings its pair partner ${partner}`);
+    check(partner && await count(`#package .site.partner[data-name="${partner}"]`) === 1 &&
+          await count(`#floorplan circle.pin.partner[data-name="${partner}"]`) === 1,
+      `and rings its pair partner ${partner} on both views`);
+    const banksOnDie = await page.$$eval('#floorplan .bankname', (all) => all.map((t) => t.textContent).sort());
+    check(JSON.stringify(banksOnDie) === JSON.stringify(['bank 0', 'bank 1', 'bank 2', 'bank 3']) &&
+          await count('#floorplan .gbuf-ring') === gbufs && await count('#floorplan .rolemark') === roles.length,
+      'the die view names its banks and marks the same global-buffer and PLL pins');
     await page.fill('#property', 'Bank');
     await page.fill('#value', '1');
     await page.click('#search button[type="submit"]');

@@ -1,6 +1,7 @@
 // The editor page: draws what the server answers and sends what the user does.
 import { get, onGone, post } from './api.js';
 import { Floorplan } from './floorplan.js';
+import { DieMarks } from './diemarks.js';
 import { PackageView, drawBankCounts, wireViews } from './package.js';
 import { drop, extendPanel, shownValue } from './panel.js';
 import { Tree } from './tree.js';
@@ -14,6 +15,7 @@ let device = null;
 let floorplan = null;
 let tree = null;
 let packageView = null;
+let dieMarks = null;
 const panelContext = () => ({ state: () => state, device, act, post, select });
 
 function show(error) {
@@ -59,6 +61,7 @@ function render(next) {
 
   floorplan.update(state);
   packageView?.update(state);
+  dieMarks?.update(state);
   drawBankCounts($('bankCounts'), device, state);
   tree.update(selected, matched);
 
@@ -233,6 +236,7 @@ async function start() {
   const actions = { select, assign: (port, pin) => drop(port, pin, panelContext()) };
   floorplan = new Floorplan($('floorplan'), $('tip'), device, actions);
   floorplan.legend($('legend'));
+  dieMarks = new DieMarks($('floorplan'), device);
   packageView = await get('/api/package')
     .then((layout) => new PackageView($('package'), $('tip'), device, layout, actions))
     .catch(() => null);

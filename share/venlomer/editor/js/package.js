@@ -73,8 +73,7 @@ export class PackageView {
     const margin = (this.grid ? 1.5 : 7) * this.pitch;
     const w = layout.width * this.pitch;
     const h = layout.height * this.pitch;
-    // Room below for the bank counts, which sit over the view's bottom left corner.
-    this.view = { x: -margin, y: -margin, w: w + 2 * margin, h: h + 2 * margin + 3 * this.pitch };
+    this.view = { x: -margin, y: -margin, w: w + 2 * margin, h: h + 2 * margin };
     this.home = { ...this.view };
     this.applyView();
     this.panZoom();
