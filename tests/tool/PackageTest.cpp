@@ -561,7 +561,7 @@ std::map<std::string, std::string> ScanLedPads(const std::string& path,
     std::ifstream in(path);
     std::string line;
     std::string section;
-    std::map<std::string, std::string> pinAt; // "x y pio" -> pin name
+    std::map<std::string, std::string> pinAt;                 // "x y pio" -> pin name
     std::vector<std::pair<std::string, std::string>> drivers; // RGBn, "x y pio"
     while (std::getline(in, line)) {
         std::istringstream fields(line);

@@ -775,11 +775,9 @@ std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, co
     return giver.Given();
 }
 
-std::vector<std::pair<std::string, std::string>> PlaceBusFrom(const ChipDb& db,
-                                                              const Design& design,
-                                                              const PcfFile& pcf,
-                                                              const std::string& bus,
-                                                              const Pin& start, std::string& error) {
+std::vector<std::pair<std::string, std::string>>
+PlaceBusFrom(const ChipDb& db, const Design& design, const PcfFile& pcf, const std::string& bus,
+             const Pin& start, std::string& error) {
     std::vector<const DesignPort*> bits;
     for (const DesignPort& port : design.ports) {
         if (port.bus == bus && port.width > 1) {

@@ -85,10 +85,8 @@ std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, co
 /// passed over (the bus's own pins count as free, so a bus can be moved along its edge).
 /// The (port, pin) pairs; empty with a one-line reason in `error` when the design has no
 /// such bus, `start` holds another port, or the bank has too few pins either way.
-std::vector<std::pair<std::string, std::string>> PlaceBusFrom(const ChipDb& db,
-                                                              const Design& design,
-                                                              const PcfFile& pcf,
-                                                              const std::string& bus,
-                                                              const Pin& start, std::string& error);
+std::vector<std::pair<std::string, std::string>>
+PlaceBusFrom(const ChipDb& db, const Design& design, const PcfFile& pcf, const std::string& bus,
+             const Pin& start, std::string& error);
 
 } // namespace VnTool

@@ -491,9 +491,10 @@ struct Editor::State {
         json sites = json::array();
         for (std::size_t i = 0; i < top.sites.size(); ++i) {
             const PackageSite& site = top.sites[i];
-            const Pin* pin = site.pin < 0 ? nullptr : &db().pins[static_cast<std::size_t>(site.pin)];
-            json entry{{"name", site.name}, {"x", site.x}, {"bottomX", bottom.sites[i].x},
-                       {"y", site.y}};
+            const Pin* pin =
+                site.pin < 0 ? nullptr : &db().pins[static_cast<std::size_t>(site.pin)];
+            json entry{
+                {"name", site.name}, {"x", site.x}, {"bottomX", bottom.sites[i].x}, {"y", site.y}};
             entry["pin"] = pin == nullptr ? json(nullptr) : json(pin->name);
             if (top.kind == PackageLayout::Kind::Perimeter) {
                 entry["side"] = SideName(site.side);
@@ -701,8 +702,8 @@ struct Editor::State {
         const auto lines = LineOfPort();
         auto line = lines.find(port);
         if (line != lines.end() && line->second->locked && line->second->pin != pin) {
-            throw Refusal{409, "port '" + Quoted(port) + "' is locked on pin " +
-                                   line->second->pin + "; unlock it first"};
+            throw Refusal{409, "port '" + Quoted(port) + "' is locked on pin " + line->second->pin +
+                                   "; unlock it first"};
         }
     }
 
@@ -768,8 +769,9 @@ struct Editor::State {
         }
         plan.Edit([&](PcfFile& next) {
             if (!next.SetPullup(port, value)) {
-                throw Refusal{409, "port '" + Quoted(port) +
-                                       "' has no set_io line to carry -pullup; give it a pin first"};
+                throw Refusal{409,
+                              "port '" + Quoted(port) +
+                                  "' has no set_io line to carry -pullup; give it a pin first"};
             }
         });
         return Changed();
