@@ -23,6 +23,14 @@ export function fit(text, room, size) {
   return letters >= 1 ? `${text.slice(0, letters)}…` : '';
 }
 
+// Whether white text reads better than black on `colour` ("#rrggbb"): the scheme's bank
+// colours are the user's to change.
+export function isDark(colour) {
+  const value = parseInt(colour.slice(1), 16);
+  const [r, g, b] = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+  return 0.299 * r + 0.587 * g + 0.114 * b < 140;
+}
+
 // Short words for a pad's fixed functions, shown on the view; the whole words go in the
 // tooltip.
 export function roleMark(role) {
@@ -196,8 +204,7 @@ export class PackageView {
   // The ball's or pin's name, the bank as a number (colour is not the only mark) and a
   // hard block's pad.
   drawSiteText(group, site, pin, cx, cy) {
-    const dark = pin && [1, 2].includes(pin.bank);
-    const ink = pin ? (dark ? '#fff' : '#000') : '#777';
+    const ink = pin ? (isDark(pin.color) ? '#fff' : '#000') : '#777';
     if (this.grid) {
       group.append(svg('text', { x: cx, y: pin ? cy - 1 : cy + 3, class: 'name', fill: ink }, site.name));
       if (pin) group.append(svg('text', { x: cx, y: cy + 9, class: 'bankmark', fill: ink }, `B${pin.bank}`));
@@ -336,7 +343,7 @@ export class PackageView {
     this.root.setAttribute('viewBox', `${x} ${y} ${w} ${h}`);
   }
 
-  fit() {
+  zoomToFit() {
     this.view = { ...this.home };
     this.applyView();
   }
