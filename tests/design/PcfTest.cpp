@@ -184,4 +184,56 @@ TEST(Pcf, AMissingFileIsAnEmptyPlanOnlyWhenAskedFor) {
     EXPECT_EQ(pcf.Text(), "");
 }
 
+TEST(Pcf, PullupIsWrittenAmongTheOptionsKeepingTheRestOfTheLine) {
+    PcfFile pcf;
+    std::string error;
+    ASSERT_TRUE(pcf.Parse(kUserFile, "p.pcf", error)) << error;
+    // Replaced where it stands, however it was spelt; the resistor and the comment stay.
+    ASSERT_TRUE(pcf.SetPullup("rst", "no"));
+    ASSERT_TRUE(pcf.SetPullup("clk", "yes"));
+    EXPECT_FALSE(pcf.SetPullup("absent", "yes"));
+    const auto& lines = pcf.Lines();
+    EXPECT_EQ(lines[2].text, "set_io -pullup yes\t-nowarn  clk 21   # the oscillator");
+    EXPECT_EQ(lines[4].text, "set_io -pullup no -pullup_resistor 10K rst 99");
+    EXPECT_EQ(lines[4].pullup, 0);
+    EXPECT_EQ(lines[4].pullupResistor, "10K");
+    EXPECT_TRUE(lines[2].noWarn);
+    EXPECT_EQ(lines[4].end, "\r\n");
+    // The pin is found again after the options moved it.
+    pcf.Assign("clk", "35");
+    EXPECT_EQ(lines[2].text, "set_io -pullup yes\t-nowarn  clk 35   # the oscillator");
+    ASSERT_TRUE(pcf.SetPullup("clk", ""));
+    EXPECT_EQ(lines[2].text, "set_io\t-nowarn  clk 35   # the oscillator");
+    EXPECT_EQ(lines[2].pullup, -1);
+    // What was written reads back the same.
+    PcfFile again;
+    ASSERT_TRUE(again.Parse(pcf.Text(), "p.pcf", error)) << error;
+    EXPECT_EQ(again.Lines()[4].pullup, 0);
+    EXPECT_EQ(again.Lines()[4].pin, "99");
+}
+
+TEST(Pcf, TheLockIsACommentAtTheLinesEnd) {
+    PcfFile pcf;
+    std::string error;
+    ASSERT_TRUE(pcf.Parse("set_io a 1 # LED D1\nset_io b 2 #locked\nset_io c 3 # locked \n",
+                          "p.pcf", error))
+        << error;
+    const auto& lines = pcf.Lines();
+    EXPECT_FALSE(lines[0].locked);
+    EXPECT_FALSE(lines[1].locked); // not the mark the tool writes
+    EXPECT_TRUE(lines[2].locked);
+    ASSERT_TRUE(pcf.SetLocked("a", true));
+    ASSERT_TRUE(pcf.SetLocked("a", true)); // once is enough
+    ASSERT_TRUE(pcf.SetLocked("c", false));
+    EXPECT_FALSE(pcf.SetLocked("absent", true));
+    EXPECT_EQ(pcf.Text(), "set_io a 1 # LED D1 # locked\nset_io b 2 #locked\nset_io c 3\n");
+    EXPECT_TRUE(lines[0].locked);
+    EXPECT_EQ(lines[0].pin, "1");
+    // Moving a locked line keeps the mark; dropping it drops the mark with it.
+    pcf.Assign("a", "7");
+    EXPECT_EQ(lines[0].text, "set_io a 7 # LED D1 # locked");
+    ASSERT_TRUE(pcf.SetLocked("a", false));
+    EXPECT_EQ(lines[0].text, "set_io a 7 # LED D1");
+}
+
 } // namespace

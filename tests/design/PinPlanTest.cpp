@@ -546,6 +546,35 @@ TEST(AutoAssign, ABusFitsWhenOnlyTheLastBankHasRoom) {
               (std::vector<std::pair<std::string, std::string>>{{"w[0]", "9"}, {"w[1]", "10"}}));
 }
 
+TEST(AutoAssign, ABusDroppedOnAPinRunsInBitOrderAlongItsEdgeOrBackFromItsEnd) {
+    ChipDb db = Device();
+    Design design = Counter(); // led's bits listed high bit first
+    using Placed = std::vector<std::pair<std::string, std::string>>;
+    auto pin = [&](const char* name) -> const VnTool::Pin& {
+        return *std::find_if(db.pins.begin(), db.pins.end(),
+                             [&](const VnTool::Pin& p) { return p.name == name; });
+    };
+    std::string error;
+    // Bank 1 runs 4, 5, 6 bottom to top; led's own line counts as free.
+    PcfFile pcf = Pcf("set_io led[1] 5\n");
+    EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "led", pin("4"), error),
+              (Placed{{"led[0]", "4"}, {"led[1]", "5"}, {"led[2]", "6"}}));
+    EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "led", pin("6"), error),
+              (Placed{{"led[0]", "6"}, {"led[1]", "5"}, {"led[2]", "4"}}));
+
+    // Another port's pin is passed over; too few either way, or a taken start, is said.
+    pcf = Pcf("set_io -nowarn x 5\n");
+    EXPECT_TRUE(VnTool::PlaceBusFrom(db, design, pcf, "led", pin("4"), error).empty());
+    EXPECT_EQ(error, "bus 'led' has 3 bits, and bank 1 has 2 free pins from 4 on along its edge "
+                     "and 1 back from it");
+    EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "d", pin("4"), error),
+              (Placed{{"d[0]", "4"}, {"d[1]", "6"}}));
+    EXPECT_TRUE(VnTool::PlaceBusFrom(db, design, pcf, "d", pin("5"), error).empty());
+    EXPECT_EQ(error, "pin 5 holds port 'x'");
+    EXPECT_TRUE(VnTool::PlaceBusFrom(db, design, pcf, "rst", pin("4"), error).empty());
+    EXPECT_EQ(error, "the design has no bus 'rst'");
+}
+
 TEST(PinChecks, AClockOffTheGlobalBufferPinsIsAWarningNamingThem) {
     ChipDb db = Device();
     Design design;

@@ -221,6 +221,8 @@ TEST(YosysPorts, PadCellsSayWhatEachPortsPadMustBe) {
     }
     EXPECT_EQ(ports["lv"]->padUse, PadUse::Differential);
     EXPECT_EQ(ports["od"]->padUse, PadUse::OpenDrain);
+    EXPECT_EQ(ports["lv"]->ioStandard, "SB_LVDS_INPUT");
+    EXPECT_EQ(ports["od"]->ioStandard, ""); // the cell after lv does not inherit its standard
     EXPECT_EQ(ports["plain"]->padCell, "");
     EXPECT_EQ(design.padPlls, 1);
     EXPECT_EQ(design.twoOutputPlls, 2);

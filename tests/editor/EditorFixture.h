@@ -127,21 +127,26 @@ protected:
         return state.dump() + ReadAll(m_dir / "top.pcf");
     }
 
-    // The port's pin after `answer`: from the answer when it names the port (a whole state
-    // or a change that moved it), else from the server's whole state.
-    std::string PortPin(const json& answer, const std::string& port) {
+    // The port after `answer`: from the answer when it names the port (a whole state or a
+    // change that touched it), else from the server's whole state; null when there is none.
+    json PortOf(const json& answer, const std::string& port) {
         const json* ports = answer.contains("ports")     ? &answer["ports"]
                             : answer.contains("changed") ? &answer["changed"]["ports"]
                                                          : nullptr;
         for (const json& p : ports != nullptr ? *ports : json::array()) {
             if (p["name"] == port) {
-                return p["pin"];
+                return p;
             }
         }
         if (answer.contains("ports")) {
-            return "(no such port)";
+            return nullptr;
         }
-        return PortPin(Get("/api/state"), port);
+        return PortOf(Get("/api/state"), port);
+    }
+
+    std::string PortPin(const json& answer, const std::string& port) {
+        json found = PortOf(answer, port);
+        return found.is_null() ? "(no such port)" : found["pin"].get<std::string>();
     }
 
     // The state the page holds after laying `answer` over `held`, as the page does it: a

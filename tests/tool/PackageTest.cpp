@@ -554,6 +554,87 @@ TEST_F(PlanPictures, TheNoLeadPackageMarksPinOneAndMirrorsFromBelow) {
     EXPECT_GT(mirrored[0]->Number("x"), left + width / 2);
 }
 
+// The LED driver's pads of the 5k's sg48 and each one's pair, by a plain scan of the file:
+// the RGBn lines of the RGBA_DRV cell, and the sg48 pins on the same IO tile.
+std::map<std::string, std::string> ScanLedPads(const std::string& path,
+                                               std::map<std::string, std::string>& pairOf) {
+    std::ifstream in(path);
+    std::string line;
+    std::string section;
+    std::map<std::string, std::string> pinAt;                 // "x y pio" -> pin name
+    std::vector<std::pair<std::string, std::string>> drivers; // RGBn, "x y pio"
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string head;
+        fields >> head;
+        if (!head.empty() && head[0] == '.') {
+            section = line;
+            continue;
+        }
+        std::string x;
+        std::string y;
+        std::string pio;
+        fields >> x >> y >> pio;
+        if (section == ".pins sg48" && !pio.empty()) {
+            pinAt[x + " " + y + " " + pio] = head;
+        } else if (section.find("RGBA_DRV") != std::string::npos && head.rfind("RGB", 0) == 0 &&
+                   head.size() == 4) {
+            drivers.emplace_back(head, x + " " + y + " " + pio);
+        }
+    }
+    std::map<std::string, std::string> pads; // pin -> RGBn
+    for (const auto& [output, place] : drivers) {
+        pads[pinAt[place]] = output;
+        const std::string tile = place.substr(0, place.rfind(' '));
+        const std::string other = tile + (place.back() == '0' ? " 1" : " 0");
+        pairOf[pinAt[place]] = pinAt.count(other) != 0 ? pinAt[other] : "";
+    }
+    return pads;
+}
+
+TEST_F(PlanPictures, BothViewsMarkTheLedDriversPadsAndNameEachPinsPair) {
+    std::map<std::string, std::string> pairOf;
+    const auto pads = ScanLedPads(SystemChipDb("chipdb-5k.txt"), pairOf);
+    ASSERT_EQ(pads.size(), 3u);
+    auto model = Open("chipdb-5k.txt", "sg48");
+    ASSERT_TRUE(model);
+    VnTool::DrawRequest request;
+    request.view = VnTool::DrawRequest::View::Package;
+    const Svg package = Draw(*model, request);
+    const Svg die = Draw(*model, VnTool::DrawRequest());
+    for (const auto& [pin, output] : pads) {
+        SCOPED_TRACE(pin);
+        const Element* pad = package.Titled(pin + ": ");
+        ASSERT_NE(pad, nullptr);
+        const std::string tip = (pad + 1)->text;
+        EXPECT_NE(tip.find("LED driver " + output), std::string::npos) << tip;
+        EXPECT_EQ(tip.find("pair with") != std::string::npos, !pairOf[pin].empty()) << tip;
+        if (!pairOf[pin].empty()) {
+            EXPECT_NE(tip.find("pair with " + pairOf[pin]), std::string::npos) << tip;
+        }
+        const Element* dot = die.Titled("pin " + pin + ", ");
+        ASSERT_NE(dot, nullptr);
+        EXPECT_NE((dot + 1)->text.find("LED driver " + output), std::string::npos);
+    }
+    auto marks = [](const Svg& svg, const std::string& word) {
+        std::size_t count = 0;
+        for (const Element* text : svg.With("text", "role")) {
+            count += text->text == word ? 1 : 0;
+        }
+        return count;
+    };
+    // The legend shows one mark of its own on each picture.
+    EXPECT_EQ(marks(package, "LED"), 3u);
+    EXPECT_EQ(marks(die, "LED"), 3u);
+    EXPECT_EQ(marks(package, "PLL"), marks(die, "PLL"));
+    // Each bank is written on the die, not only coloured.
+    std::set<std::string> banks;
+    for (const Element* text : die.With("text", "bankmark")) {
+        banks.insert(text->text);
+    }
+    EXPECT_EQ(banks, (std::set<std::string>{"bank 0", "bank 1", "bank 2", "bank 3"}));
+}
+
 // ---- the commands ----------------------------------------------------------------------
 
 class PackageCommands : public ::testing::Test {

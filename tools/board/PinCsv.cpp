@@ -40,16 +40,9 @@ std::string PullUp(const PcfLine& line) {
 }
 
 // The other pin of an LVDS input pair: the two blocks of one IO tile of bank 3.
-std::string DifferentialPartner(const ChipDb& db, const Pin& pin) {
-    if (pin.bank != 3) {
-        return {};
-    }
-    for (const Pin& other : db.pins) {
-        if (other.x == pin.x && other.y == pin.y && other.pio == 1 - pin.pio) {
-            return other.name;
-        }
-    }
-    return {};
+std::string PartnerColumn(const ChipDb& db, const Pin& pin) {
+    const Pin* partner = pin.bank == 3 ? DifferentialPartner(db, pin) : nullptr;
+    return partner == nullptr ? std::string() : partner->name;
 }
 
 int ColumnOf(const std::vector<std::string>& header, std::initializer_list<const char*> names) {
@@ -215,7 +208,7 @@ std::string PlanCsv(const ChipDb& db, const Design& design, const std::string& d
             row.insert(row.end(),
                        {std::to_string(pin->bank), std::to_string(pin->x), std::to_string(pin->y),
                         std::to_string(pin->pio), IsGlobalBufferPin(db, *pin) ? "yes" : "no",
-                        PullUp(*line), "SB_LVCMOS", DifferentialPartner(db, *pin)});
+                        PullUp(*line), "SB_LVCMOS", PartnerColumn(db, *pin)});
         } else {
             row.insert(row.end(),
                        {"", "", "", "", "", line != nullptr ? PullUp(*line) : "", "", ""});

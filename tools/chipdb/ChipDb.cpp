@@ -499,6 +499,38 @@ const Pin* PinOfPad(const ChipDb& db, const HardBlockPad& pad) {
     return nullptr;
 }
 
+const Pin* DifferentialPartner(const ChipDb& db, const Pin& pin) {
+    for (const Pin& other : db.pins) {
+        if (other.x == pin.x && other.y == pin.y && other.pio != pin.pio) {
+            return &other;
+        }
+    }
+    return nullptr;
+}
+
+std::string HardBlockRoleOf(const ChipDb& db, const Pin& pin) {
+    std::string roles;
+    for (const HardBlockPad& pad : db.hardBlockPads) {
+        if (pad.x != pin.x || pad.y != pin.y || pad.pio != pin.pio || pad.lockedInPackage) {
+            continue;
+        }
+        std::string role;
+        switch (pad.role) {
+        case HardBlockPad::Role::PllInput:
+            role = "PLL " + std::to_string(pad.block) + " pad";
+            break;
+        case HardBlockPad::Role::PllSecondOut:
+            role = "PLL " + std::to_string(pad.block) + " second output";
+            break;
+        case HardBlockPad::Role::LedDriver:
+            role = "LED driver RGB" + std::to_string(pad.block);
+            break;
+        }
+        roles += (roles.empty() ? "" : ", ") + role;
+    }
+    return roles;
+}
+
 int IoBankOf(int x, int y, int width, int height) {
     if (y == height - 1) {
         return 0;

@@ -87,6 +87,15 @@ struct ChipDb {
 /// none there.
 const Pin* PinOfPad(const ChipDb& db, const HardBlockPad& pad);
 
+/// The other IO block of the pin's tile, bonded in the package read: the second pin of the
+/// differential pair the pin belongs to; null when that block is not bonded.
+const Pin* DifferentialPartner(const ChipDb& db, const Pin& pin);
+
+/// The fixed hard-block functions of the pad under `pin`, in words ("PLL 0 pad", "PLL 0
+/// second output", "LED driver RGB1"), joined by ", "; empty for a plain I/O pin. A PLL
+/// the package does not bond out gives its pads no function.
+std::string HardBlockRoleOf(const ChipDb& db, const Pin& pin);
+
 /// The IO bank of a tile on the edge of a width x height grid, numbered as this family's
 /// data sheets do: top edge 0, right 1, bottom 2, left 3; -1 for a tile inside.
 int IoBankOf(int x, int y, int width, int height);

@@ -94,8 +94,23 @@ std::string ParseOption(const std::vector<Token>& tokens, std::size_t& i, PcfLin
     return {};
 }
 
+// Whether the line ends with the lock mark inside its comment.
+bool EndsLocked(std::string_view text) {
+    const std::size_t comment = text.find('#');
+    if (comment == std::string_view::npos) {
+        return false;
+    }
+    std::size_t stop = text.size();
+    while (stop > comment && IsSeparator(text[stop - 1])) {
+        --stop;
+    }
+    return stop - comment >= kPcfLockMark.size() &&
+           text.substr(stop - kPcfLockMark.size(), kPcfLockMark.size()) == kPcfLockMark;
+}
+
 // Returns the reason the set_io line cannot be read, or empty.
 std::string ParseSetIo(const std::vector<Token>& tokens, PcfLine& line) {
+    line.locked = EndsLocked(line.text);
     std::size_t i = 1;
     // Every word that starts with '-' is an option to nextpnr-ice40, a lone '-' too.
     for (; i < tokens.size() && tokens[i].text[0] == '-'; ++i) {
@@ -316,6 +331,72 @@ void PcfFile::AppendAll(const std::vector<std::pair<std::string, std::string>>& 
         line.end = end;
         m_lines.push_back(std::move(line));
     }
+}
+
+namespace {
+
+// The line read again after its text changed, so that every field says what the text does.
+void Reread(PcfLine& line) {
+    PcfLine fresh;
+    fresh.kind = PcfLine::Kind::SetIo;
+    fresh.text = std::move(line.text);
+    fresh.end = std::move(line.end);
+    fresh.number = line.number;
+    fresh.command = std::move(line.command);
+    ParseSetIo(Tokens(fresh.text), fresh);
+    line = std::move(fresh);
+}
+
+} // namespace
+
+bool PcfFile::SetPullup(const std::string& port, const std::string& value) {
+    for (PcfLine& line : m_lines) {
+        if (line.kind != PcfLine::Kind::SetIo || line.port != port) {
+            continue;
+        }
+        // Out with every -pullup among the options and its value, last first so that the
+        // positions still hold.
+        const std::vector<Token> tokens = Tokens(line.text);
+        std::vector<std::size_t> found;
+        for (std::size_t i = 1; i < tokens.size() && tokens[i].text[0] == '-'; ++i) {
+            const bool valued = tokens[i].text == "-pullup" || tokens[i].text == "-pullup_resistor";
+            if (tokens[i].text == "-pullup" && i + 1 < tokens.size()) {
+                found.push_back(i);
+            }
+            i += valued ? 1 : 0;
+        }
+        for (auto it = found.rbegin(); it != found.rend(); ++it) {
+            const Token& option = tokens[*it];
+            const Token& word = tokens[*it + 1];
+            line.text.erase(option.at - 1, word.at + word.text.size() - option.at + 1);
+        }
+        if (!value.empty()) {
+            line.text.insert(tokens[0].at + tokens[0].text.size(), " -pullup " + value);
+        }
+        Reread(line);
+        return true;
+    }
+    return false;
+}
+
+bool PcfFile::SetLocked(const std::string& port, bool locked) {
+    for (PcfLine& line : m_lines) {
+        if (line.kind != PcfLine::Kind::SetIo || line.port != port) {
+            continue;
+        }
+        if (line.locked && !locked) {
+            line.text.erase(line.text.rfind(kPcfLockMark));
+            while (!line.text.empty() && IsSeparator(line.text.back())) {
+                line.text.pop_back();
+            }
+        } else if (!line.locked && locked) {
+            line.text += ' ';
+            line.text += kPcfLockMark;
+        }
+        Reread(line);
+        return true;
+    }
+    return false;
 }
 
 int PcfFile::Unassign(const std::string& port) {

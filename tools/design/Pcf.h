@@ -38,8 +38,13 @@ struct PcfLine {
     bool noWarn = false;            ///< set_io -nowarn or --warn-no-port: the port may be absent
     std::string pullupResistor;     ///< set_io -pullup_resistor's value, or empty
     int pullup = -1;                ///< set_io -pullup: 1 for yes or 1, 0 for no or 0; -1 unset
+    bool locked = false;            ///< set_io whose comment ends the line with kPcfLockMark
     std::vector<std::string> notes; ///< what nextpnr-ice40 would warn about on this line
 };
+
+/// What marks a set_io line as locked: the pin planner's automatic placement never moves
+/// the port. A comment, so nextpnr-ice40 and every other reader pass over it.
+inline constexpr std::string_view kPcfLockMark = "# locked";
 
 /// Why `name` cannot stand as a port or pin word of a set_io line (nextpnr-ice40 would
 /// read it as something else), or empty when it can.
@@ -71,6 +76,14 @@ public:
     void Assign(const std::string& port, const std::string& pin);
     /// Drops every set_io line of `port`. Returns the number dropped.
     int Unassign(const std::string& port);
+
+    /// Writes `-pullup VALUE` into the port's first set_io line (right after "set_io",
+    /// replacing any -pullup there); an empty value takes the option out. False when the
+    /// port has no set_io line.
+    bool SetPullup(const std::string& port, const std::string& value);
+    /// Ends the port's first set_io line with kPcfLockMark, or takes the mark off. False
+    /// when the port has no set_io line.
+    bool SetLocked(const std::string& port, bool locked);
 
     /// Appends one set_io line per (port, pin), for ports that have no line yet; one
     /// pass however many there are, where Assign looks through the file for each.

@@ -186,16 +186,6 @@ std::string LedDriverOf(const ChipDb& db) {
     return db.device == "5k" ? "SB_RGBA_DRV" : db.device == "u4k" ? "SB_RGB_DRV" : "";
 }
 
-// The other IO block of the pin's tile: a differential pair's second pin, when bonded.
-const Pin* PartnerOf(const ChipDb& db, const Pin& pin) {
-    for (const Pin& other : db.pins) {
-        if (other.x == pin.x && other.y == pin.y && other.pio != pin.pio) {
-            return &other;
-        }
-    }
-    return nullptr;
-}
-
 std::string Names(const std::vector<const Pin*>& pins) {
     std::string names;
     for (const Pin* pin : pins) {
@@ -217,7 +207,7 @@ std::string GlobalBufferPinNames(const ChipDb& db) {
 std::string DifferentialPinNames(const ChipDb& db) {
     std::vector<const Pin*> pins;
     for (const Pin* pin : PinsInOrder(db)) {
-        if (pin->pio == 0 && PartnerOf(db, *pin) != nullptr &&
+        if (pin->pio == 0 && DifferentialPartner(db, *pin) != nullptr &&
             (!DifferentialOnlyInBankThree(db) || pin->bank == 3)) {
             pins.push_back(pin);
         }
@@ -231,7 +221,7 @@ std::string DifferentialRule(const ChipDb& db, const DesignPort& port, const Pin
         return who + " must be in bank 3 on this part (pin " + pin.name + " is in bank " +
                std::to_string(pin.bank) + "): " + DifferentialPinNames(db);
     }
-    if (pin.pio != 0 || PartnerOf(db, pin) == nullptr) {
+    if (pin.pio != 0 || DifferentialPartner(db, pin) == nullptr) {
         return who + " must be on the first pin of a pair whose second pin is bonded: " +
                DifferentialPinNames(db);
     }
@@ -607,7 +597,7 @@ private:
         if (!why.empty() || placed.port->padUse != PadUse::Differential) {
             return why;
         }
-        const Pin* partner = PartnerOf(m_db, *placed.pin);
+        const Pin* partner = DifferentialPartner(m_db, *placed.pin);
         auto other = onPin.find(partner);
         if (other != onPin.end()) {
             return "differential input '" + placed.port->name + "' takes its pair's second pin " +
@@ -810,7 +800,7 @@ void PlaceChosenPadPorts(const ChipDb& db, const HardPads& pads,
             continue;
         }
         for (const Pin* pin : PinsInOrder(db)) {
-            const Pin* partner = PartnerOf(db, *pin);
+            const Pin* partner = DifferentialPartner(db, *pin);
             if (pin->pio == 0 && isFree(pin) && isFree(partner) &&
                 (!DifferentialOnlyInBankThree(db) || pin->bank == 3)) {
                 give(*port, pin);
@@ -1160,6 +1150,66 @@ std::string HeldByAnother(const Design& design, const PcfFile& pcf,
         }
     }
     return {};
+}
+
+std::vector<std::pair<std::string, std::string>>
+PlaceBusFrom(const ChipDb& db, const Design& design, const PcfFile& pcf, const std::string& bus,
+             const Pin& start, std::string& error) {
+    std::vector<const DesignPort*> bits;
+    for (const DesignPort& port : design.ports) {
+        if (port.bus == bus && port.width > 1) {
+            bits.push_back(&port);
+        }
+    }
+    if (bits.empty()) {
+        error = "the design has no bus '" + bus + "'";
+        return {};
+    }
+    std::sort(bits.begin(), bits.end(),
+              [](const DesignPort* a, const DesignPort* b) { return a->bit < b->bit; });
+    std::map<std::string, std::string> taken; // pin -> the other port on it
+    for (const PcfLine& line : pcf.Lines()) {
+        if (line.kind == PcfLine::Kind::SetIo &&
+            std::none_of(bits.begin(), bits.end(),
+                         [&](const DesignPort* bit) { return bit->name == line.port; })) {
+            taken.emplace(line.pin, line.port);
+        }
+    }
+    if (auto holder = taken.find(start.name); holder != taken.end()) {
+        error = "pin " + start.name + " holds port '" + holder->second + "'";
+        return {};
+    }
+    // The run from `start` on along the edge; where that is too short, the run from
+    // `start` back, so a bus dropped near a bank's end still lands beside the drop.
+    PinList forward;
+    PinList backward;
+    for (const Pin& pin : db.pins) {
+        if (pin.bank == start.bank && taken.count(pin.name) == 0) {
+            const bool before = AlongTheEdge(&pin, &start);
+            if (&pin == &start || !before) {
+                forward.push_back(&pin);
+            }
+            if (&pin == &start || before) {
+                backward.push_back(&pin);
+            }
+        }
+    }
+    std::stable_sort(forward.begin(), forward.end(), AlongTheEdge);
+    std::stable_sort(backward.begin(), backward.end(),
+                     [](const Pin* a, const Pin* b) { return AlongTheEdge(b, a); });
+    const PinList& edge = forward.size() >= bits.size() ? forward : backward;
+    if (edge.size() < bits.size()) {
+        error = "bus '" + bus + "' has " + std::to_string(bits.size()) + " bits, and bank " +
+                std::to_string(start.bank) + " has " + std::to_string(forward.size()) +
+                " free pins from " + start.name + " on along its edge and " +
+                std::to_string(backward.size()) + " back from it";
+        return {};
+    }
+    std::vector<std::pair<std::string, std::string>> placed;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        placed.emplace_back(bits[i]->name, edge[i]->name);
+    }
+    return placed;
 }
 
 } // namespace VnTool

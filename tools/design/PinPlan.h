@@ -102,4 +102,14 @@ std::string HeldByAnother(const Design& design, const PcfFile& pcf,
 std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, const Design& design,
                                                             PcfFile& pcf);
 
+/// Where the bits of bus `bus` go when the bus is dropped on `start`: in bit order, on
+/// `start` and the pins after it along its edge in its bank (or, when too few follow it,
+/// the pins before it, counted back), the pins that a set_io line of any other port names
+/// passed over (the bus's own pins count as free, so a bus can be moved along its edge).
+/// The (port, pin) pairs; empty with a one-line reason in `error` when the design has no
+/// such bus, `start` holds another port, or the bank has too few pins either way.
+std::vector<std::pair<std::string, std::string>>
+PlaceBusFrom(const ChipDb& db, const Design& design, const PcfFile& pcf, const std::string& bus,
+             const Pin& start, std::string& error);
+
 } // namespace VnTool

@@ -130,6 +130,7 @@ struct Module {
         int pullup = -1;
         int pinType = -1;
         int reads = -1; // whether the cell reads the pad; -1 when it cannot tell
+        std::string ioStandard;
     };
     std::unordered_map<long long, PadBit> padBits; // net bits wired to a pad by a cell
     int padPlls = 0;
@@ -592,7 +593,7 @@ private:
             if (use == PadUse::Plain && m_cellIoStandard == "SB_LVDS_INPUT") {
                 use = PadUse::Differential;
             }
-            Module::PadBit padBit{use, -1, m_cellType, -1, m_cellPinType, -1};
+            Module::PadBit padBit{use, -1, m_cellType, -1, m_cellPinType, -1, m_cellIoStandard};
             if (m_cellType == "SB_IO" || m_cellType == "SB_GB_IO" || m_cellType == "SB_IO_OD") {
                 // nextpnr-ice40 gives a cell without PULLUP none.
                 padBit.pullup = m_cellType == "SB_IO_OD" ? 0 : std::max(m_cellPullup, 0);
@@ -739,6 +740,7 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
                 port.cellPullup = pad->second.pullup;
                 port.pinType = pad->second.pinType;
                 port.readsPad = pad->second.reads < 0 ? port.readsPad : pad->second.reads != 0;
+                port.ioStandard = pad->second.ioStandard;
             }
             design.ports.push_back(std::move(port));
         }

@@ -54,6 +54,9 @@ struct DesignPort {
     /// constraint file for inputs only.
     int cellPullup = -1;
     int pinType = -1; ///< that cell's PIN_TYPE, the six bits as a number; -1 unset
+    /// The IO_STANDARD parameter of that cell ("SB_LVCMOS", "SB_LVDS_INPUT"); empty when
+    /// the design sets none (the cell's default, SB_LVCMOS, applies).
+    std::string ioStandard;
     /// The design reads the pad: an input or inout port, or a pad cell's D_IN_0 / D_IN_1
     /// (DIN0 / DIN1) wired to a net. nextpnr-ice40 counts an SB_IO as used as input so,
     /// whatever its PIN_TYPE says.

@@ -88,10 +88,14 @@ int PerfectSquareRoot(int n) {
     return root * root == n ? root : 0;
 }
 
-void Count(PackageLayout& layout) {
+// The counts, and each I/O site's fixed function, which the views show beside the bank.
+void Count(const ChipDb& db, PackageLayout& layout) {
     layout.ioCount = 0;
-    for (const PackageSite& site : layout.sites) {
-        layout.ioCount += site.pin >= 0 ? 1 : 0;
+    for (PackageSite& site : layout.sites) {
+        if (site.pin >= 0) {
+            ++layout.ioCount;
+            site.role = HardBlockRoleOf(db, db.pins[static_cast<std::size_t>(site.pin)]);
+        }
     }
     layout.otherCount = static_cast<int>(layout.sites.size()) - layout.ioCount;
 }
@@ -337,7 +341,7 @@ bool LayOutPackage(const ChipDb& db, bool bottomView, PackageLayout& layout, std
         const std::vector<std::string> rows = {""};
         SizeRings(names, rows, layout);
         LayOutPerimeter(rows, layout, pinByName);
-        Count(layout);
+        Count(db, layout);
         return true;
     }
     GridShape shape;
@@ -362,7 +366,7 @@ bool LayOutPackage(const ChipDb& db, bool bottomView, PackageLayout& layout, std
     } else {
         LayOutGrid(db, names, shape, rowOf, layout);
     }
-    Count(layout);
+    Count(db, layout);
     return true;
 }
 

@@ -53,9 +53,8 @@ struct PackageSite {
     Side side = Side::None;
     int ring = 0;
     int number = 0;
-    /// A fixed function of the pad beside I/O (a PLL's output, an LED driver): shown by
-    /// the views when set. The chip database reader does not read these facts yet, so the
-    /// layout leaves it empty; it is the place where they go.
+    /// A fixed function of the pad beside I/O ("PLL 0 pad", "LED driver RGB0"), as
+    /// HardBlockRoleOf words it; empty for a plain pin and for places that are not I/O.
     std::string role;
 };
 

@@ -5,6 +5,7 @@
 
 #include "CompareFlags.h"
 #include "DeviceModel.h"
+#include "Package.h"
 #include "PinCsv.h"
 #include "PortHolders.h"
 #include "PropertyText.h"
@@ -280,24 +281,57 @@ struct Editor::State {
         return state;
     }
 
-    json PortJson(const DesignPort& port, const std::string& pin) const {
-        auto bank = bankOfPin.find(pin);
+    // The first set_io line of every port: what the plan says of its pull-up and lock.
+    std::unordered_map<std::string, const PcfLine*> LineOfPort() const {
+        std::unordered_map<std::string, const PcfLine*> lines;
+        for (const PcfLine& line : plan.Pcf().Lines()) {
+            if (line.kind == PcfLine::Kind::SetIo) {
+                lines.emplace(line.port, &line);
+            }
+        }
+        return lines;
+    }
+
+    // -pullup as yes or no; empty when the line leaves it out.
+    static std::string PullupWord(const PcfLine* line) {
+        if (line == nullptr || line->pullup < 0) {
+            return "";
+        }
+        return line->pullup != 0 ? "yes" : "no";
+    }
+
+    json PortJson(const DesignPort& port, const std::string& pin, const PcfLine* line) const {
+        DeviceHolder* holder = pin.empty() ? nullptr : device->FindPin(pin);
+        const Pin* record = holder == nullptr ? nullptr : &device->PinOf(holder);
+        const Pin* partner = record != nullptr && port.padUse == PadUse::Differential
+                                 ? DifferentialPartner(db(), *record)
+                                 : nullptr;
         return {{"id", PortId(port.name)},
                 {"name", port.name},
                 {"bus", port.bus},
                 {"bit", port.bit},
+                {"width", port.width},
                 {"direction", PortDirectionName(port.direction)},
                 {"clock", port.clock},
                 {"pin", pin},
-                {"bank", bank == bankOfPin.end() ? -1 : bank->second}};
+                {"bank", record == nullptr ? -1 : record->bank},
+                {"ioStandard", port.ioStandard.empty() ? "SB_LVCMOS" : port.ioStandard},
+                {"cell", port.padCell},
+                {"differential", port.padUse == PadUse::Differential},
+                {"partner", partner == nullptr ? "" : partner->name},
+                {"pullup", PullupWord(line)},
+                {"locked", line != nullptr && line->locked}};
     }
 
     json PortsJson() const {
         const auto& pins = plan.PinOfPort();
+        const auto lines = LineOfPort();
         json list = json::array();
         for (const DesignPort& port : design.ports) {
             auto pin = pins.find(port.name);
-            list.push_back(PortJson(port, pin == pins.end() ? "" : pin->second));
+            auto line = lines.find(port.name);
+            list.push_back(PortJson(port, pin == pins.end() ? "" : pin->second,
+                                    line == lines.end() ? nullptr : line->second));
         }
         return list;
     }
@@ -429,6 +463,8 @@ struct Editor::State {
                             {"y", record.y},
                             {"block", record.pio},
                             {"gbuf", device->IsGlobalBufferPin(pin)},
+                            {"role", HardBlockRoleOf(chip, record)},
+                            {"partner", PartnerName(record)},
                             {"color", palette.BankColour(record.bank)}});
         }
         json banks = json::array();
@@ -457,6 +493,68 @@ struct Editor::State {
                 {"banks", std::move(banks)},
                 {"sites", std::move(sites)},
                 {"selectedPath", std::move(paths)}};
+    }
+
+    std::string PartnerName(const Pin& pin) const {
+        const Pin* partner = DifferentialPartner(db(), pin);
+        return partner == nullptr ? "" : partner->name;
+    }
+
+    static const char* SideName(PackageSite::Side side) {
+        switch (side) {
+        case PackageSite::Side::Left:
+            return "left";
+        case PackageSite::Side::Bottom:
+            return "bottom";
+        case PackageSite::Side::Right:
+            return "right";
+        case PackageSite::Side::Top:
+            return "top";
+        default:
+            return "";
+        }
+    }
+
+    // The package as the board designer sees it, from the top; each site carries its
+    // place in the mirrored bottom view as well, so the page flips views without asking.
+    json PackageJson() const {
+        PackageLayout top;
+        PackageLayout bottom;
+        std::string error;
+        if (!LayOutPackage(db(), false, top, error) || !LayOutPackage(db(), true, bottom, error)) {
+            throw Refusal{409, error};
+        }
+        json sites = json::array();
+        for (std::size_t i = 0; i < top.sites.size(); ++i) {
+            const PackageSite& site = top.sites[i];
+            const Pin* pin =
+                site.pin < 0 ? nullptr : &db().pins[static_cast<std::size_t>(site.pin)];
+            json entry{
+                {"name", site.name}, {"x", site.x}, {"bottomX", bottom.sites[i].x}, {"y", site.y}};
+            entry["pin"] = pin == nullptr ? json(nullptr) : json(pin->name);
+            if (top.kind == PackageLayout::Kind::Perimeter) {
+                entry["side"] = SideName(site.side);
+                entry["ring"] = site.ring;
+                entry["number"] = site.number;
+            } else {
+                entry["row"] = site.row;
+                entry["column"] = site.column;
+            }
+            sites.push_back(std::move(entry));
+        }
+        return {{"kind", top.kind == PackageLayout::Kind::BallGrid ? "grid" : "perimeter"},
+                {"package", top.package},
+                {"footprint", top.footprint},
+                {"declaredCount", top.declaredCount},
+                {"width", top.width},
+                {"height", top.height},
+                {"rows", top.rowNames},
+                {"columns", top.columns},
+                {"skippedLetters", top.skippedLetters},
+                {"ioCount", top.ioCount},
+                {"otherCount", top.otherCount},
+                {"note", top.note},
+                {"sites", std::move(sites)}};
     }
 
     json TreeNodeJson(const Ptr<VnI::ITreeNode>& node) const {
@@ -665,9 +763,8 @@ struct Editor::State {
         std::string port = StringField(request, "port");
         std::string pin = StringField(request, "pin");
         PortNamed(port);
-        if (device->FindPin(pin) == nullptr) {
-            throw Refusal{404, "package " + db().package + " has no pin \"" + Quoted(pin) + "\""};
-        }
+        PinNamed(pin);
+        RefuseLocked(port, pin);
         return Edited([&] {
             plan.Edit([&](PcfFile& next) {
                 next.Assign(port, pin);
@@ -681,9 +778,127 @@ struct Editor::State {
         });
     }
 
+    const Pin& PinNamed(const std::string& pin) const {
+        DeviceHolder* holder = device->FindPin(pin);
+        if (holder == nullptr) {
+            throw Refusal{404, "package " + db().package + " has no pin \"" + Quoted(pin) + "\""};
+        }
+        return device->PinOf(holder);
+    }
+
+    // A locked port stays where it is until it is unlocked; `pin` is where a change would
+    // put it (empty: off its pin).
+    void RefuseLocked(const std::string& port, const std::string& pin) const {
+        for (const PcfLine& line : plan.Pcf().Lines()) {
+            if (line.kind == PcfLine::Kind::SetIo && line.port == port) {
+                if (line.locked && line.pin != pin) {
+                    throw Refusal{409, "port '" + Quoted(port) + "' is locked on pin " + line.pin +
+                                           "; unlock it first"};
+                }
+                return;
+            }
+        }
+    }
+
+    // The port on `pin` to change places with `port`: both move in one step, the other
+    // port to where `port` was (or off its pin when `port` had none).
+    json Swap(const json& request) {
+        std::string port = StringField(request, "port");
+        std::string pin = StringField(request, "pin");
+        PortNamed(port);
+        PinNamed(pin);
+        std::string other;
+        for (const PcfLine& line : plan.Pcf().Lines()) {
+            if (line.kind == PcfLine::Kind::SetIo && line.pin == pin && line.port != port) {
+                other = line.port;
+                break;
+            }
+        }
+        auto from = plan.PinOfPort().find(port);
+        const std::string was = from == plan.PinOfPort().end() ? "" : from->second;
+        RefuseLocked(port, pin);
+        if (!other.empty()) {
+            RefuseLocked(other, was);
+        }
+        return Edited([&] {
+            plan.Edit([&](PcfFile& next) {
+                if (!other.empty()) {
+                    if (was.empty()) {
+                        next.Unassign(other);
+                    } else {
+                        next.Assign(other, was);
+                    }
+                }
+                next.Assign(port, pin);
+            });
+        });
+    }
+
+    // A bus dropped on a pin: its bits in order from there along the edge.
+    json AssignBus(const json& request) {
+        std::string bus = StringField(request, "bus");
+        const Pin& start = PinNamed(StringField(request, "pin"));
+        std::string error;
+        const auto placed = PlaceBusFrom(db(), design, plan.Pcf(), bus, start, error);
+        if (placed.empty()) {
+            throw Refusal{409, Quoted(error)};
+        }
+        for (const auto& [port, pin] : placed) {
+            RefuseLocked(port, pin);
+        }
+        return Edited([&] {
+            plan.Edit([&](PcfFile& next) {
+                for (const auto& [port, pin] : placed) {
+                    next.Assign(port, pin);
+                }
+            });
+        });
+    }
+
+    // Pull-up and lock change a port's line but not its pin: the answer names the port so
+    // the page shows the new value.
+    json Pullup(const json& request) {
+        std::string port = StringField(request, "port");
+        std::string value = StringField(request, "pullup");
+        PortNamed(port);
+        if (value != "yes" && value != "no" && !value.empty()) {
+            throw Refusal{400, "\"pullup\" is \"yes\", \"no\" or \"\" (as the design says)"};
+        }
+        return Edited(
+            [&] {
+                plan.Edit([&](PcfFile& next) {
+                    if (!next.SetPullup(port, value)) {
+                        throw Refusal{409, "port '" + Quoted(port) +
+                                               "' has no set_io line to carry -pullup; give it "
+                                               "a pin first"};
+                    }
+                });
+            },
+            port);
+    }
+
+    json Lock(const json& request) {
+        std::string port = StringField(request, "port");
+        auto locked = request.find("locked");
+        if (locked == request.end() || !locked->is_boolean()) {
+            throw Refusal{400, "\"locked\" is true or false"};
+        }
+        PortNamed(port);
+        return Edited(
+            [&] {
+                plan.Edit([&](PcfFile& next) {
+                    if (!next.SetLocked(port, locked->get<bool>())) {
+                        throw Refusal{409, "port '" + Quoted(port) + "' has no pin to lock it on"};
+                    }
+                });
+            },
+            port);
+    }
+
     json Unassign(const json& request) {
         std::string port = StringField(request, "port");
         PortNamed(port);
+        RefuseLocked(port, "");
         return Edited([&] {
             plan.Edit([&](PcfFile& next) {
                 if (next.Unassign(port) == 0) {
@@ -693,10 +908,26 @@ struct Editor::State {
         });
     }
 
-    json Auto(const json&) {
+    // With "replace", every design port that is not locked leaves its pin first, so the
+    // assigner places them all again around the locked ones; lines for ports the design
+    // lacks say what the board wires there and stay.
+    json Auto(const json& request) {
+        const bool replace = request.value("replace", false);
         return Edited([&] {
             plan.Edit([&](PcfFile& next) {
-                if (AutoAssign(db(), design, next).empty()) {
+                if (replace) {
+                    std::set<std::string> moving;
+                    for (const PcfLine& line : next.Lines()) {
+                        if (line.kind == PcfLine::Kind::SetIo && !line.locked &&
+                            portByName.count(line.port) != 0) {
+                            moving.insert(line.port);
+                        }
+                    }
+                    for (const std::string& port : moving) {
+                        next.Unassign(port);
+                    }
+                }
+                if (AutoAssign(db(), design, next).empty() && !replace) {
                     throw Refusal{409, "no port without a pin got one"};
                 }
             });
@@ -750,10 +981,10 @@ struct Editor::State {
 
     Shown Before() const { return {plan.PinOfPort(), plan.Problems()}; }
 
-    json Edited(const std::function<void()>& change) {
+    json Edited(const std::function<void()>& change, const std::string& touched = {}) {
         Shown before = Before();
         change();
-        json moved = MovedPorts(before.pins);
+        json moved = MovedPorts(before.pins, touched);
         // The holders' Pin and Bank follow the plan, so that a search finds ports by pin;
         // only the moved ones need telling.
         for (const json& port : moved) {
@@ -764,7 +995,8 @@ struct Editor::State {
     }
 
     // The ports whose pin differs between two port -> pin maps, walked side by side.
-    json MovedPorts(const std::map<std::string, std::string>& before) const {
+    json MovedPorts(const std::map<std::string, std::string>& before,
+                    const std::string& touched) const {
         const auto& now = plan.PinOfPort();
         std::vector<std::string> moved;
         auto was = before.begin();
@@ -782,12 +1014,21 @@ struct Editor::State {
                 ++is;
             }
         }
+        if (!touched.empty() && std::find(moved.begin(), moved.end(), touched) == moved.end()) {
+            moved.push_back(touched);
+        }
         json changed = json::array();
+        if (moved.empty()) {
+            return changed;
+        }
+        const auto lines = LineOfPort();
         for (const std::string& name : moved) {
             auto record = portRecord.find(name);
             auto pin = now.find(name);
+            auto line = lines.find(name);
             if (record != portRecord.end()) {
-                changed.push_back(PortJson(*record->second, pin == now.end() ? "" : pin->second));
+                changed.push_back(PortJson(*record->second, pin == now.end() ? "" : pin->second,
+                                           line == lines.end() ? nullptr : line->second));
             }
         }
         return changed;
@@ -840,6 +1081,11 @@ struct Editor::State {
             {"/api/assign", {true, &State::Assign}},
             {"/api/unassign", {true, &State::Unassign}},
             {"/api/auto", {true, &State::Auto}},
+            {"/api/swap", {true, &State::Swap}},
+            {"/api/assign-bus", {true, &State::AssignBus}},
+            {"/api/pullup", {true, &State::Pullup}},
+            {"/api/lock", {true, &State::Lock}},
+            {"/api/package", {false, &State::GetPackage}},
             {"/api/undo", {true, &State::Undo}},
             {"/api/redo", {true, &State::Redo}},
             {"/api/save", {true, &State::Save}},
@@ -861,6 +1107,7 @@ struct Editor::State {
     std::string PlanTable() const { return PlanCsv(db(), design, files.design, plan.Pcf()); }
     json GetState(const json&) { return StateJson(); }
     json GetDevice(const json&) { return DeviceJson(); }
+    json GetPackage(const json&) { return PackageJson(); }
     json GetTree(const json&) { return TreeJson(); }
     json GetProperties(const json&) { return PropertiesJson(); }
     json PostSearch(const json& request) {

@@ -12,7 +12,9 @@
 //
 //   GET  /api/state       the whole state: the plan and the marks below.
 //                         The plan: revision, saved, canUndo, canRedo, files (names
-//                         only), ports [{id,name,bus,bit,direction,clock,pin,bank}],
+//                         only), ports [{id,name,bus,bit,width,direction,clock,pin,bank,
+//                         ioStandard,cell,differential,partner,pullup ("", "yes", "no"),
+//                         locked}],
 //                         assignments {pin: port}, problems [{severity,port,pin,message}],
 //                         errors, problemPins, problemPorts. Messages name the files
 //                         without their folders; errors come first.
@@ -21,7 +23,14 @@
 //   GET  /api/ping        {revision}: cheap, for the page to see that the server is there.
 //   GET  /api/device      the device once: name, package, width, height, tiles
 //                         [{name,x,y,type,site,color}], pins [{id,name,bank,x,y,block,
-//                         gbuf,color}], bank colours, selected-path colours.
+//                         gbuf,role,partner,color}] (role: the hard block's pad, "PLL 0
+//                         pad"; partner: the pair's other pin), bank colours, selected-path
+//                         colours.
+//   GET  /api/package     the package from the top: kind ("grid" | "perimeter"), package,
+//                         footprint, width, height (pitch units), rows, columns,
+//                         skippedLetters, ioCount, otherCount, note, sites [{name, pin
+//                         (null when not I/O), x, bottomX (mirrored), y, row, column | side,
+//                         ring, number}]. 409 when the pin names fit no package shape.
 //   GET  /api/tree        {roots: [node]}, node = {label, id (absent for groups),
 //                         children}; the device's and the design's trees as the library's
 //                         tree models give them.
@@ -43,7 +52,15 @@
 //                         clock on a global-buffer pin).
 //   POST /api/assign      {port, pin}: puts the port on the pin.
 //   POST /api/unassign    {port}: takes the port off its pin.
-//   POST /api/auto        {}: gives every port without a pin a free one.
+//   POST /api/auto        {}: gives every port without a pin a free one; {replace: true}
+//                         first takes every unlocked design port off its pin.
+//   POST /api/swap        {port, pin}: the port onto the pin, the pin's port to where the
+//                         port was (or off its pin), in one step.
+//   POST /api/assign-bus  {bus, pin}: the bus's bits in bit order from the pin along its
+//                         edge (PlaceBusFrom); 409 with the reason when they do not fit.
+//   POST /api/pullup      {port, pullup: "yes" | "no" | ""}: -pullup on its set_io line.
+//   POST /api/lock        {port, locked}: the `# locked` mark on its set_io line; a locked
+//                         port is not moved by assign, unassign, swap or a bus (409).
 //   POST /api/undo        {step}: step is the revision the page shows; a stale one is
 //   POST /api/redo        refused (409), so two tabs cannot undo each other's work.
 //   POST /api/save        {force}: writes the constraint file through the safe writer. A

@@ -62,6 +62,38 @@ void DrawLabel(SvgWriter& svg, double cx, double cy, int bank, const std::string
     }
 }
 
+// A bank's number written along its edge inside the die, so the banks are told apart
+// by more than their colour.
+void DrawBankNames(const ChipDb& db, const Frame& frame, SvgWriter& svg) {
+    // A quarter along each edge: the middle is where the PLLs' pads are marked.
+    const double alongX = frame.left + db.width * kCell / 4;
+    const double alongY = frame.top + db.height * kCell / 4;
+    const double near = 1.6 * kCell;
+    const double farX = frame.left + db.width * kCell - near;
+    const double farY = frame.top + db.height * kCell - near;
+    svg.Text(alongX, frame.top + near + 4, "bank 0", 11, "middle", "bankmark");
+    svg.Text(farX + 4, alongY, "bank 1", 11, "middle", "bankmark", -90);
+    svg.Text(alongX, farY + 4, "bank 2", 11, "middle", "bankmark");
+    svg.Text(frame.left + near + 4, alongY, "bank 3", 11, "middle", "bankmark", -90);
+}
+
+// What the die shows of a pin besides its dot: a ring for a global buffer, a word for a
+// hard block's pad, written inward from the edge.
+void DrawPinFacts(SvgWriter& svg, double cx, double cy, int bank, bool globalBuffer,
+                  const std::string& role) {
+    if (globalBuffer) {
+        svg.Circle(cx, cy, 7.5, "none", "gbuf-ring", {}, "#000000", 1.0);
+    }
+    const std::string mark = RoleMark(role);
+    if (mark.empty()) {
+        return;
+    }
+    const double in = 0.9 * kCell;
+    const double dx = bank == 1 ? -in : bank == 3 ? in : 0;
+    const double dy = bank == 0 ? in : bank == 2 ? -in : 0;
+    svg.Text(cx + dx, cy + dy + 2, mark, 6, "middle", "role");
+}
+
 struct PinCounts {
     int drawn = 0;
     int highlighted = 0;
@@ -88,8 +120,15 @@ PinCounts DrawPins(DeviceModel& model, const DrawRequest& request, const Frame& 
         const double offset = (block == 0 ? -0.22 : 0.22) * kCell;
         const double cx = px + kCell / 2 + (bank == 0 || bank == 2 ? offset : 0);
         const double cy = py + kCell / 2 + (bank == 1 || bank == 3 ? offset : 0);
+        const Pin& record = model.PinOf(pin);
+        const bool globalBuffer = model.IsGlobalBufferPin(pin);
+        const std::string role = HardBlockRoleOf(model.Db(), record);
+        const Pin* partner = DifferentialPartner(model.Db(), record);
         std::string tip = "pin " + pin->GetName().str() + ", bank " + std::to_string(bank) + ", " +
-                          resource->GetTileName().str();
+                          resource->GetTileName().str() + (globalBuffer ? ", global buffer" : "") +
+                          (role.empty() ? "" : ", " + role) +
+                          (partner == nullptr ? "" : ", pair with " + partner->name);
+        DrawPinFacts(svg, cx, cy, bank, globalBuffer, role);
         auto mark = request.marks.find(pin->GetIndex());
         if (mark != request.marks.end()) {
             const bool problem = mark->second.status == PinMark::Status::Problem;
@@ -156,6 +195,15 @@ void DrawLegend(DeviceModel& model, const DrawRequest& request, const PlanColour
         y += 18;
     }
     y += 8;
+    svg.Text(legendX, y + 10, "Pins", 13);
+    y += 18;
+    svg.Circle(legendX + 7, y + 7, 6, "none", "legend gbuf", {}, "#000000", 1.0);
+    svg.Text(legendX + 20, y + 11, "global buffer (ring)", 12);
+    y += 18;
+    svg.Text(legendX + 7, y + 10, "PLL", 6, "middle", "role");
+    svg.Text(legendX + 20, y + 11, "PLL / LED: hard-block pad", 12);
+    y += 18;
+    y += 8;
     svg.Text(legendX, y + 10, "Highlight", 13);
     y += 18;
     svg.Circle(legendX + 7, y + 7, 5, colours.match, "legend match", {}, "#000000", 1.5);
@@ -174,6 +222,12 @@ double LabelMargin(const DrawRequest& request) {
 
 } // namespace
 
+std::string RoleMark(const std::string& role) {
+    const bool pll = role.find("PLL") != std::string::npos;
+    const bool led = role.find("LED") != std::string::npos;
+    return pll && led ? "PLL/LED" : pll ? "PLL" : led ? "LED" : "";
+}
+
 DeviceDrawing RenderDevice(DeviceModel& model, const DrawRequest& request) {
     const ChipDb& db = model.Db();
     DevicePalette palette;
@@ -188,9 +242,10 @@ DeviceDrawing RenderDevice(DeviceModel& model, const DrawRequest& request) {
     const double legendX = frame.left + gridWidth + labels + 24;
     const bool plan = request.plan || !request.marks.empty();
     SvgWriter svg(legendX + 240, std::max(frame.top + gridHeight + labels + 30,
-                                          frame.top + (plan ? 420.0 : 330.0)));
+                                          frame.top + (plan ? 480.0 : 390.0)));
     svg.Text(30, 26, "Device " + db.device + ", package " + db.package + request.title, 15);
     DrawTiles(model, frame, palette, svg);
+    DrawBankNames(db, frame, svg);
     const PinCounts counts = DrawPins(model, request, frame, colours, palette, svg);
     DrawLegend(model, request, colours, palette, legendX, frame.top, svg);
     return {svg.Finish(), counts.drawn, counts.highlighted, palette.UsedFallback(), {}};

@@ -50,4 +50,8 @@ struct DeviceDrawing {
 
 DeviceDrawing RenderDevice(DeviceModel& model, const DrawRequest& request);
 
+/// The short word a pad's fixed function (HardBlockRoleOf) is marked with on the pictures,
+/// "PLL" or "LED"; the tooltip holds the whole of it. Empty for a plain pin.
+std::string RoleMark(const std::string& role);
+
 } // namespace VnTool

@@ -62,10 +62,12 @@ Look LookOf(Canvas& canvas, const PackageSite& site) {
     look.bank = pin.bank;
     look.lit = holder->AsResource()->IsHighlighted();
     look.globalBuffer = canvas.model.IsGlobalBufferPin(holder);
+    const Pin* partner = DifferentialPartner(canvas.model.Db(), pin);
     look.tip = site.name + ": bank " + std::to_string(pin.bank) + ", IO_" + std::to_string(pin.x) +
                "_" + std::to_string(pin.y) + " block " + std::to_string(pin.pio) +
                (look.globalBuffer ? ", global buffer" : "") +
-               (site.role.empty() ? "" : ", " + site.role);
+               (site.role.empty() ? "" : ", " + site.role) +
+               (partner == nullptr ? "" : ", pair with " + partner->name);
     const bool plan = canvas.request.plan || !canvas.request.marks.empty();
     auto mark = canvas.request.marks.find(site.pin);
     if (mark != canvas.request.marks.end()) {
@@ -135,6 +137,9 @@ void DrawBall(Canvas& canvas, const PackageSite& site, const Look& look) {
     svg.Text(cx, look.io ? cy - 1 : cy + 3, site.name, 8, "middle", "name", 0, ink);
     if (look.io) {
         svg.Text(cx, cy + 8, std::to_string(look.bank), 7, "middle", "bankmark", 0, ink);
+    }
+    if (!site.role.empty()) {
+        svg.Text(cx + r, cy - r + 2, RoleMark(site.role), 7, "middle", "role", 0, "#a0006e");
     }
     if (!look.label.empty()) {
         svg.Text(cx, cy + r + 8.5, FitText(look.label, canvas.pitch - 2, kLabelSize), kLabelSize,
@@ -239,6 +244,12 @@ void DrawPad(Canvas& canvas, const PackageSite& site, const Look& look, double i
     }
     svg.Text(cx + (upright ? 2.5 : 0), cy + (upright ? 0 : 2.5), site.name, 7, "middle", "name",
              upright ? -90 : 0, TextColour(look));
+    if (!site.role.empty()) {
+        double rx = 0;
+        double ry = 0;
+        PointAt(canvas, site.side, inwardFrom + 0.2, AlongOf(site), rx, ry);
+        svg.Text(rx, ry + 2.5, RoleMark(site.role), 7, "middle", "role", 0, "#a0006e");
+    }
     if (look.label.empty()) {
         return;
     }
@@ -384,6 +395,9 @@ double DrawLegend(Canvas& canvas, const Tally& tally, double x, double y) {
     }
     entry("#eeeeee", "#9a9a9a", 0.8, "other", "not I/O (power, ground, config)");
     entry("none", "#000000", 1.2, "gbuf", "global buffer (outer ring)");
+    svg.Text(x + 8, y + 10, "PLL", 7, "middle", "role", 0, "#a0006e");
+    svg.Text(x + 22, y + 11, "PLL / LED: hard-block pad (PLL input or output, LED driver)", 12);
+    y += 20;
     entry("#ffffff", canvas.colours.match, 3, "match", "search match");
     entry("#404040", "#404040", 0.5, "pin1", grid ? "A1 corner (pin 1)" : "pin 1");
     if (!layout.note.empty()) {

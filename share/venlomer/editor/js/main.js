@@ -7,7 +7,10 @@
 // shown is dropped, and a change that skips a revision makes the page ask for the whole
 // state again.
 import { get, onGone, post } from './api.js';
+import { DieMarks } from './diemarks.js';
 import { Floorplan } from './floorplan.js';
+import { PackageView, drawBankCounts, wireViews } from './package.js';
+import { drop, extendPanel } from './panel.js';
 import { PortTable } from './ports.js';
 import { ProblemList } from './problems.js';
 import { Properties } from './properties.js';
@@ -24,6 +27,9 @@ let tree = null;
 let ports = null;
 let problems = null;
 let properties = null;
+let packageView = null;
+let dieMarks = null;
+const panelContext = () => ({ state: () => state, device, act, post, select });
 const pinIds = new Set();
 
 // Requests are numbered as sent; the marks of an answer older than those shown are stale.
@@ -127,6 +133,9 @@ function render() {
   $('redo').disabled = !state.canRedo;
   $('found').textContent = foundText();
   floorplan.update(state);
+  packageView?.update(state);
+  dieMarks?.update(state);
+  drawBankCounts($('bankCounts'), device, state);
   tree.update(selected, matched);
   ports.mark('sel', new Set(state.selected.filter((id) => id.startsWith('port:'))));
   ports.mark('hl', new Set(state.matches.filter((id) => id.startsWith('port:'))));
@@ -280,6 +289,7 @@ function wire() {
   $('undo').addEventListener('click', () => undo(false));
   $('redo').addEventListener('click', () => undo(true));
   $('auto').addEventListener('click', () => act(post('/api/auto')));
+  $('replace').addEventListener('click', () => act(post('/api/auto', { replace: true })));
   $('save').addEventListener('click', save);
   $('fit').addEventListener('click', () => floorplan.fit());
   $('dismiss').addEventListener('click', dismiss);
@@ -298,8 +308,16 @@ async function start() {
   for (const pin of device.pins) pinIds.add(pin.id);
   document.documentElement.style.setProperty('--sel', device.selectedPath[1] || '#4477aa');
   const assign = (port, pin) => act(post('/api/assign', { port, pin }));
-  floorplan = new Floorplan($('floorplan'), $('tip'), device, { select, assign });
+  // A drop may be a bus or land on a taken pin: the panel's drop decides which request.
+  const actions = { select, assign: (port, pin) => drop(port, pin, panelContext()) };
+  floorplan = new Floorplan($('floorplan'), $('tip'), device, actions);
   floorplan.legend($('legend'));
+  dieMarks = new DieMarks($('floorplan'), device);
+  packageView = await get('/api/package')
+    .then((layout) => new PackageView($('package'), $('tip'), device, layout, actions))
+    .catch(() => null);
+  wireViews({ die: $('floorplan'), pkg: $('package'), dieButton: $('viewDie'), packageButton: $('viewPackage'),
+    bottom: $('bottomView'), bottomLabel: $('bottomToggle') }, packageView);
   tree = new Tree($('tree'), await get('/api/tree'), select);
   ports = new PortTable($('ports'), $('portFilter'), { select: (id, shift) => select(id, shift, false) });
   for (const bank of device.banks) {
@@ -310,6 +328,7 @@ async function start() {
   properties = new Properties($('properties-panel'), {
     assign,
     unassign: (port) => act(post('/api/unassign', { port })),
+    extend: (panel, answer) => extendPanel(panel, answer, panelContext()),
   });
   wire();
   adopt(whole);

@@ -2,6 +2,8 @@
 // change (no request of its own), and for a port the pin chooser: the server's choices,
 // free pins first in counting order, narrowed here to one bank or to the pins that suit
 // the port (a clock's global-buffer pins). The rules stay on the server.
+import { shownValue } from './panel.js';
+
 function element(tag, props = {}, ...children) {
   const node = document.createElement(tag);
   Object.assign(node, props);
@@ -28,9 +30,10 @@ export class Properties {
     const table = element('table');
     for (const property of answer.properties) {
       table.append(element('tr', {}, element('td', { textContent: property.name }),
-        element('td', { textContent: String(property.value) })));
+        element('td', { textContent: shownValue(property) })));
     }
     this.panel.append(element('div', { className: 'what', textContent: answer.id }), table);
+    this.actions.extend?.(this.panel, answer);
     if (answer.choices) this.panel.append(this.chooser(answer));
   }
 

@@ -1,0 +1,61 @@
+// What the die view shows of the package's pins besides their bank colour, laid over the
+// floorplan's own drawing: each bank's name along its edge, a ring on global-buffer pins,
+// a word on hard-block pads, and the pair partner of the selected pin.
+import { roleMark } from './package.js';
+
+const NS = 'http://www.w3.org/2000/svg';
+const CELL = 16; // the floorplan's tile size
+
+function svg(tag, attributes = {}, text = '') {
+  const node = document.createElementNS(NS, tag);
+  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
+  if (text) node.textContent = text;
+  return node;
+}
+
+export class DieMarks {
+  constructor(root, device) {
+    this.root = root;
+    this.device = device;
+    this.circles = new Map([...root.querySelectorAll('circle.pin')].map((c) => [c.dataset.name, c]));
+    const layer = svg('g', { class: 'diemarks' });
+    const w = device.width * CELL;
+    const h = device.height * CELL;
+    const banks = [
+      [w / 4, 2.4 * CELL, 0], [w - 2.4 * CELL, h / 4, -90], [w / 4, h - 2 * CELL, 0], [2.4 * CELL, h / 4, -90],
+    ];
+    banks.forEach(([x, y, turn], bank) => {
+      const text = svg('text', { x, y, class: 'bankname', 'text-anchor': 'middle' }, `bank ${bank}`);
+      if (turn) text.setAttribute('transform', `rotate(${turn} ${x} ${y})`);
+      layer.append(text);
+    });
+    for (const pin of device.pins) {
+      const circle = this.circles.get(pin.name);
+      if (!circle) continue;
+      const cx = Number(circle.getAttribute('cx'));
+      const cy = Number(circle.getAttribute('cy'));
+      if (pin.gbuf) layer.append(svg('circle', { cx, cy, r: 6.5, class: 'gbuf-ring' }));
+      const mark = roleMark(pin.role);
+      if (mark) {
+        // Inward from the pin's edge, clear of the port names that run outward.
+        const [dx, dy] = pin.bank === 0 ? [0, CELL] : pin.bank === 2 ? [0, -CELL + 3]
+          : pin.bank === 1 ? [-CELL, 2] : [CELL, 2];
+        layer.append(svg('text', { x: cx + dx, y: cy + dy, class: 'rolemark', 'text-anchor': 'middle' }, mark));
+        circle.classList.add('role');
+      }
+    }
+    // Under the pins, so that the rings take no clicks from them.
+    root.querySelector('g.pins').before(layer);
+  }
+
+  update(state) {
+    const pinOfPort = new Map(state.ports.map((port) => [port.id, port.pin]));
+    const partners = new Set();
+    for (const id of state.selected) {
+      const name = id.startsWith('pin:') ? id.slice(4) : pinOfPort.get(id);
+      const partner = name && this.device.pins.find((pin) => pin.name === name)?.partner;
+      if (partner) partners.add(partner);
+    }
+    for (const [name, circle] of this.circles) circle.classList.toggle('partner', partners.has(name));
+  }
+}
