@@ -149,21 +149,19 @@ int RunCheck(const ParsedArgs& args) {
 
 // ---- assign ----------------------------------------------------------------------------
 
-// Another program (an editor, a hand) may have changed the constraint file while the
-// plan was worked out from it; writing then would drop its lines without a word.
+// The plan was worked out from the file as read; another program may have changed it since.
 bool StillAsRead(const Plan& plan, std::string& error) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(plan.pcfPath, ec));
-    std::string now;
-    if (exists && !Port::ReadRegularFile(plan.pcfPath, now, error)) {
-        return false;
-    }
-    if (exists != plan.pcfExisted || now != plan.pcf.Text()) {
+    switch (VnTool::StillAsRead(plan.pcfPath, {plan.pcfExisted, plan.pcf.Text()}, error)) {
+    case DiskCheck::AsRead:
+        return true;
+    case DiskCheck::Changed:
         error = plan.pcfPath + " changed on disk while this ran; nothing was written (run again "
                                "to plan on the new file)";
         return false;
+    case DiskCheck::Unreadable:
+        break;
     }
-    return true;
+    return false;
 }
 
 // PORT=PIN operands; a port given twice is a slip of the command line, not a plan.
