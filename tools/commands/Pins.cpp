@@ -485,8 +485,8 @@ void PrintPinCounts(const DeviceModel& model, const std::map<int, PinMark>& mark
 }
 
 // Searches banks, pins and ports together and highlights what matched.
-void SearchPlan(DeviceModel& model, PortHolders& ports, const SearchRequest& search,
-                const CommonI::RefCountPtr<VnI::IProperty>& wanted,
+void SearchPlan(DeviceModel& model, PortHolders& ports, ViewSelection& chosen,
+                const SearchRequest& search, const CommonI::RefCountPtr<VnI::IProperty>& wanted,
                 const std::vector<SearchKind>& kinds) {
     std::vector<VnI::IPropertyHolder*> candidates(model.Banks().begin(), model.Banks().end());
     candidates.insert(candidates.end(), model.Pins().begin(), model.Pins().end());
@@ -508,7 +508,7 @@ void SearchPlan(DeviceModel& model, PortHolders& ports, const SearchRequest& sea
             resources.push_back(pin);
         }
     }
-    SelectAndHighlight(model, resources);
+    SelectAndHighlight(model, chosen, resources);
 }
 
 int RunShow(const ParsedArgs& args) {
@@ -524,6 +524,7 @@ int RunShow(const ParsedArgs& args) {
     DeviceModel& model = *plan.model;
     PortHolders ports(plan.design);
     ports.ApplyPins(model.Db(), plan.pcf);
+    ViewSelection chosen; // after the model and the ports: it lets go of them first
     std::vector<SearchKind> kinds = {
         {model.PinNames(), "Pins"}, {model.BankNames(), "Banks"}, {ports.Names(), "Ports"}};
     CommonI::RefCountPtr<VnI::IProperty> wanted;
@@ -543,7 +544,7 @@ int RunShow(const ParsedArgs& args) {
     PrintPinCounts(model, draw.marks);
     PrintProblems(problems);
     if (search.active) {
-        SearchPlan(model, ports, search, wanted, kinds);
+        SearchPlan(model, ports, chosen, search, wanted, kinds);
         draw.title = ", search " + search.name + "=" + search.value;
     }
     draw.inputs = {plan.source.chipDb, plan.designPath, plan.pcfPath};
