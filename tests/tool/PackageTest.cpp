@@ -556,33 +556,7 @@ TEST_F(PlanPictures, TheNoLeadPackageMarksPinOneAndMirrorsFromBelow) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-class PackageCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-package-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    VnTest::Result Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + VnTest::Quote(m_dir.string()) + " && timeout 120 " +
-                              VnTest::Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + VnTest::Quote(arg);
-        }
-        command += " >stdout 2>stderr";
-        VnTest::Result result;
-        const int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = VnTest::Slurp(m_dir / "stdout");
-        result.err = VnTest::Slurp(m_dir / "stderr");
-        return result;
-    }
-    fs::path m_dir;
-};
+using PackageCommands = VnTest::ScratchTest;
 
 TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
     VnTest::Result result = Run({"floorplan", "--device", "1k", "--package", "tq144", "--view",
@@ -612,13 +586,11 @@ TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
 
 // The plan on the package, from a design yosys made and a constraint file as a user writes.
 TEST_F(PackageCommands, PinsShowNamesTheDesignsPortsOnTheBallGrid) {
-    const fs::path verilog = fs::path(VENLOMER_DESIGN_DATA) / "counter8k.v";
-    const std::string json = (m_dir / "top.json").string();
-    ASSERT_EQ(std::system(("timeout 300 yosys -q -p " +
-                           VnTest::Quote("synth_ice40 -top top -json " + json) + " " +
-                           VnTest::Quote(verilog.string()) + " >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    std::string why;
+    const std::string json =
+        VnTest::CachedNetlist(fs::path(VENLOMER_DESIGN_DATA) / "counter8k.v",
+                              fs::path(VENLOMER_NETLIST_CACHE) / "counter8k.json", why);
+    ASSERT_FALSE(json.empty()) << why;
     VnTest::WriteBytes(m_dir / "top.pcf", "# board rev B\nset_io clk J3\nset_io rst A1\n"
                                           "set_io led[0] A2\nset_io led[1] A3\n");
     VnTest::Result result = Run({"pins", "show", "--design", json, "--pcf", "top.pcf", "--view",

@@ -6,6 +6,8 @@
 // port at the IO block the chip database gives its pin, icepack making a bitstream.
 //
 //===------------------------------------------------------------------------------===//
+#include "NextpnrBels.h"
+#include "Pcf.h"
 #include "ProcessHelpers.h"
 
 #include <gtest/gtest.h>
@@ -50,34 +52,15 @@ const Target kEightK{"counter8k", "8k", "--hx8k", "ct256"};
 
 // The phase before: the designs are synthesized once per build tree and shared.
 std::string Netlist(const Target& target, std::string& why) {
-    fs::path json = fs::path(VENLOMER_NETLIST_CACHE) / (std::string(target.name) + ".json");
-    fs::path verilog = fs::path(VENLOMER_DESIGN_DATA) / (std::string(target.name) + ".v");
-    std::error_code ec;
-    if (fs::exists(json, ec) && fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
-        return json.string();
-    }
-    if (!OnPath("yosys")) {
-        why = "yosys is missing: install it with scripts/bootstrap";
-        return "";
-    }
-    fs::create_directories(VENLOMER_NETLIST_CACHE, ec);
-    std::string partial = json.string() + ".pins" + std::to_string(static_cast<long>(::getpid()));
-    std::string command = "yosys -q -p " + Quote("synth_ice40 -top top -json " + partial) + " " +
-                          Quote(verilog.string()) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        why = command + " failed";
-        return "";
-    }
-    fs::rename(partial, json, ec);
-    return json.string();
+    return VnTest::CachedNetlist(
+        fs::path(VENLOMER_DESIGN_DATA) / (std::string(target.name) + ".v"),
+        fs::path(VENLOMER_NETLIST_CACHE) / (std::string(target.name) + ".json"), why);
 }
 
-class PinsProcess : public ::testing::Test {
+class PinsProcess : public VnTest::ScratchTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-pins-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ScratchTest::SetUp();
         if (!fs::is_regular_file(fs::path(VENLOMER_SYSTEM_CHIPDB_DIR) / "chipdb-1k.txt")) {
             GTEST_FAIL() << "chip databases missing: install fpga-icestorm-chipdb "
                             "(scripts/bootstrap)";
@@ -85,25 +68,6 @@ protected:
         std::string why;
         m_json = Netlist(kOneK, why);
         ASSERT_FALSE(m_json.empty()) << why;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    Result Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(m_dir.string()) + " && " + Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        command +=
-            " >" + Quote((m_dir / "stdout").string()) + " 2>" + Quote((m_dir / "stderr").string());
-        Result result;
-        int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(m_dir / "stdout");
-        result.err = Slurp(m_dir / "stderr");
-        return result;
     }
 
     // pins COMMAND --design D --pcf P --device D [rest]
@@ -116,7 +80,6 @@ protected:
         return Run(args);
     }
 
-    fs::path m_dir;
     std::string m_json;
 };
 
@@ -500,37 +463,15 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
         << Slurp(log);
     ASSERT_EQ(run(base + " --auto"), 0) << Slurp(log);
 
-    // Where each pin is, by a plain scan of the chip database's .pins section.
-    std::map<std::string, std::string> belOfPin;
-    {
-        std::ifstream db(fs::path(VENLOMER_SYSTEM_CHIPDB_DIR) /
-                         ("chipdb-" + std::string(target.device) + ".txt"));
-        std::string line;
-        bool inPackage = false;
-        while (std::getline(db, line)) {
-            if (!line.empty() && line[0] == '.') {
-                inPackage = line == ".pins " + std::string(target.package);
-                continue;
-            }
-            std::istringstream words(line);
-            std::string pin, x, y, z;
-            if (inPackage && (words >> pin >> x >> y >> z)) {
-                belOfPin[pin] = "X" + x + "/Y" + y + "/io" + z;
-            }
-        }
-    }
-    std::map<std::string, std::string> expected;
-    {
-        std::istringstream lines(Slurp(pcf));
-        std::string line;
-        std::regex setIo(R"(^set_io\s+(\S+)\s+(\S+)\s*$)");
-        std::smatch m;
-        while (std::getline(lines, line)) {
-            if (std::regex_match(line, m, setIo)) {
-                expected[m[1]] = belOfPin[m[2]];
-            }
-        }
-    }
+    std::string error;
+    VnTool::ChipDb db;
+    ASSERT_TRUE(VnTool::ReadChipDbFile(std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-" +
+                                           target.device + ".txt",
+                                       target.package, db, error))
+        << error;
+    VnTool::PcfFile plan;
+    ASSERT_TRUE(plan.ParseFile(pcf.string(), error)) << error;
+    const auto expected = VnTest::PlannedBels(db, VnTool::PcfAssignments(plan));
     EXPECT_EQ(expected.size(), 2u + (target.device == std::string("1k") ? 8u : 16u));
     EXPECT_EQ(expected.count("rst"), 1u);
 
@@ -540,13 +481,8 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
                   Quote(asc.string())),
               0)
         << Slurp(log);
-    std::string placed = Slurp(log);
-    std::map<std::string, std::string> bels;
-    std::regex constrained("constrained '([^']+)' to bel '([^']+)'");
-    for (std::sregex_iterator it(placed.begin(), placed.end(), constrained), end; it != end; ++it) {
-        bels[(*it)[1]] = (*it)[2];
-    }
-    EXPECT_EQ(bels, expected) << placed;
+    const std::string placed = Slurp(log);
+    EXPECT_EQ(VnTest::ConstrainedBels(placed), expected) << placed;
     fs::path bin = dir / "out.bin";
     ASSERT_EQ(run("icepack " + Quote(asc.string()) + " " + Quote(bin.string())), 0) << Slurp(log);
     EXPECT_GT(fs::file_size(bin), 0u);

@@ -34,36 +34,7 @@ using VnTest::Result;
 using VnTest::Slurp;
 using VnTest::WriteBytes;
 
-class ToolProcess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-tool-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    Result Run(const std::vector<std::string>& args, const std::string& env = "") {
-        std::string command =
-            "cd " + Quote(m_dir.string()) + " && env " + env + " " + Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        command +=
-            " >" + Quote((m_dir / "stdout").string()) + " 2>" + Quote((m_dir / "stderr").string());
-        Result result;
-        int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(m_dir / "stdout");
-        result.err = Slurp(m_dir / "stderr");
-        return result;
-    }
-
-    fs::path m_dir;
-};
+using ToolProcess = VnTest::ScratchTest;
 
 // ---- what the picture holds ------------------------------------------------------------
 
