@@ -547,39 +547,11 @@ TEST_F(NetlistFiles, ANameHoldingANulByteIsRefusedNotCut) {
     }
 }
 
-TEST_F(NetlistFiles, ARowWhoseParentIsNotInTheFileIsRefused) {
-    // A file written by another program may link a row to an owner it does not hold; each
-    // kind of row is refused by name rather than filed under a guess or dropped. Other
-    // rows of the same file point at their owner correctly, so only the dangling link is
-    // to blame.
-    const std::pair<const char*, const char*> cases[] = {
-        {"INSERT INTO nmod_view VALUES (2, 7, 'SOURCE')", "a view of a design it does not hold"},
-        {"INSERT INTO nmod_view_property VALUES (7, 'X', 'y')",
-         "a property of a view it does not hold"},
-        {"UPDATE nmod_block SET view_id = 7", "a block of a view it does not hold"},
-    };
-    int serial = 0;
-    for (const auto& [change, refusal] : cases) {
-        SCOPED_TRACE(change);
-        const std::string path = PathOf("orphan" + std::to_string(serial++) + ".ngd");
-        ExecSql(path, VnTest::kOutsideSchema);
-        ExecSql(path, (std::string("INSERT INTO nmod_format VALUES (1, 'NGD', ") +
-                       std::to_string(Nmod_Model::kFormatVersion) +
-                       ", 'm', 't', 'v');"
-                       "INSERT INTO nmod_design VALUES (1, 'D');"
-                       "INSERT INTO nmod_view VALUES (1, 1, 'EXPANDED');"
-                       "INSERT INTO nmod_view_property VALUES (1, 'PART', 'P');"
-                       "INSERT INTO nmod_block VALUES (1, 1, 'B', 0);" +
-                       change)
-                          .c_str());
-        ExpectRefusedAsFormat(path, refusal);
-    }
-}
-
 TEST_F(NetlistFiles, RowsNumberedWithGapsOrFarApartFindTheirOwners) {
     // Writers number rows 1, 2, 3, ..., but another program may leave gaps, start below
     // zero or use ids near the ends of the range: each row must still land under the
-    // owner its id names, and an id in a gap names none.
+    // owner its id names, and a row whose id names no owner in the file is refused by
+    // name rather than filed under a guess or dropped.
     const auto outside = [this](const std::string& name, const std::string& more) {
         std::string path = PathOf(name);
         ExecSql(path, VnTest::kOutsideSchema);
