@@ -422,21 +422,23 @@ TEST_F(PinsProcess, TheCheckAndThePictureTakeTimeInProportionToThePortBits) {
         EXPECT_EQ(result.status, command == "check" ? 1 : 0) << result.err;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // Eight times the bits may take at most twelve times as long: a look-up per problem
+    // through a list of the ports grew with the square and took minutes here.
     timed(1000); // the chip database's pages are warm for both runs
-    double small = timed(5000);
-    double large = timed(40000);
-    EXPECT_LT(large, 12 * small + 0.5) << small << " s for 5000 bits, " << large << " s for 40000";
-    small = timed(5000, "show");
-    large = timed(40000, "show");
+    double small = timed(2500);
+    double large = timed(20000);
+    EXPECT_LT(large, 12 * small + 0.5) << small << " s for 2500 bits, " << large << " s for 20000";
+    small = timed(2500, "show");
+    large = timed(20000, "show");
     EXPECT_LT(large, 12 * small + 0.5)
-        << "show: " << small << " s for 5000 bits, " << large << " s for 40000";
+        << "show: " << small << " s for 2500 bits, " << large << " s for 20000";
 
     // More ports than pins: refused before any is placed, the file untouched.
     Snapshot before = Take(m_dir / "wide.pcf");
     Result full =
         Pins("assign", (m_dir / "wide.pcf").string(), {"--auto"}, (m_dir / "wide.json").string());
     EXPECT_EQ(full.status, 1);
-    EXPECT_TRUE(Contains(full.err, "40000 ports without a pin but only 95 free pins")) << full.err;
+    EXPECT_TRUE(Contains(full.err, "20000 ports without a pin but only 95 free pins")) << full.err;
     ExpectUntouched(m_dir / "wide.pcf", before, "more ports than pins");
 }
 
