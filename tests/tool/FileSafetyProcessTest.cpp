@@ -7,7 +7,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ProcessHelpers.h"
-#include <expat.h>
+#include "SvgReader.h"
 
 #include <gtest/gtest.h>
 
@@ -317,14 +317,6 @@ TEST_F(FileSafety, AChipDatabaseMayComeFromStandardInput) {
 
 // ---- what reaches the picture and the terminal -----------------------------------------
 
-bool WellFormedXml(const std::string& text) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    const bool ok =
-        XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    return ok;
-}
-
 TEST_F(FileSafety, NamesThatAreNotUtf8GiveAPictureXmlReadersAccept) {
     std::string text = Slurp(m_chipDb);
     // A device and a pin named in Latin-1, with a stray control byte.
@@ -335,7 +327,7 @@ TEST_F(FileSafety, NamesThatAreNotUtf8GiveAPictureXmlReadersAccept) {
     Result result = Draw("names.svg", "Name=P");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string svg = Slurp(m_dir / "names.svg");
-    EXPECT_TRUE(WellFormedXml(svg));
+    EXPECT_TRUE(VnTest::ParseSvg(svg).wellFormed);
     EXPECT_TRUE(Contains(svg, "d\xef\xbf\xbdmo")) << svg.substr(0, 400);
 }
 
