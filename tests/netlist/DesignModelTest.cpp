@@ -411,12 +411,16 @@ TEST_F(NetlistFiles, ALargeNgdIsReadInTimeProportionalToItsSize) {
     // properties of one view.
     const std::string path = PathOf("large.ngd");
     ASSERT_NO_THROW(VnTest::WriteLargeNgd(path, 100000, 50000, 50000));
+    // The same names in other owners are no duplicates.
+    ExecSql(path, "INSERT INTO nmod_design(id, name) VALUES (200000, 'other');"
+                  "INSERT INTO nmod_view(design_id, name) VALUES (200000, 'V0');"
+                  "INSERT INTO nmod_view_property VALUES (2, 'N0', 'x');");
     EXPECT_EQ(Nhlp_FileConv::CanRead(path.c_str()), Nhlp_FileConv::FILE_READABLE);
     {
         const auto model = ReadNetlist(path);
         ASSERT_NE(model, nullptr);
         Nmod_DesignMgr* designs = model->GetDesignMgr();
-        ASSERT_EQ(designs->GetNumDesigns(), 100000u);
+        ASSERT_EQ(designs->GetNumDesigns(), 100001u);
         auto order = designs->GetDesignItr();
         EXPECT_STREQ(order.Current()->GetName(), "D0");
         Nmod_Design* first = order.Current();
@@ -449,11 +453,6 @@ TEST_F(NetlistFiles, ALargeNgdIsReadInTimeProportionalToItsSize) {
                                  " WHERE rowid = (SELECT max(rowid) FROM " + table + ")";
         ExecSql(path, undo.c_str());
     }
-    // The same names in different owners are no duplicates.
-    ExecSql(path, "INSERT INTO nmod_design(id, name) VALUES (200000, 'other');"
-                  "INSERT INTO nmod_view(design_id, name) VALUES (200000, 'V0');"
-                  "INSERT INTO nmod_view_property VALUES (2, 'N0', 'x');");
-    EXPECT_EQ(ReadNetlist(path)->GetDesignMgr()->GetNumDesigns(), 100001u);
 }
 
 TEST_F(NetlistFiles, ValuesOfAnotherTypeThanTheColumnsAreRefused) {
