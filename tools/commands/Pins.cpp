@@ -15,7 +15,6 @@
 #include "Port/SafeFile.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -150,8 +149,8 @@ int RunCheck(const ParsedArgs& args) {
 // ---- assign ----------------------------------------------------------------------------
 
 // The plan was worked out from the file as read; another program may have changed it since.
-bool StillAsRead(const Plan& plan, std::string& error) {
-    switch (VnTool::StillAsRead(plan.pcfPath, {plan.pcfExisted, plan.pcf.Text()}, error)) {
+bool UnchangedSinceRead(const Plan& plan, std::string& error) {
+    switch (StillAsRead(plan.pcfPath, {plan.pcfExisted, plan.pcf.Text()}, error)) {
     case DiskCheck::AsRead:
         return true;
     case DiskCheck::Changed:
@@ -373,7 +372,7 @@ int WritePlan(const Plan& plan, const PcfFile& result, const std::string& text) 
         return kExitOk;
     }
     std::string error;
-    if (!StillAsRead(plan, error) ||
+    if (!UnchangedSinceRead(plan, error) ||
         !WriteTextFile(plan.pcfPath, text, error, {plan.designPath, plan.source.chipDb})) {
         return Refused(kAssign, error);
     }

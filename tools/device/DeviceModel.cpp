@@ -1,6 +1,5 @@
 //===-- tools/device/DeviceModel.cpp - a device as the editor's holders and tree ---===//
 #include "DeviceModel.h"
-#include "PropertyText.h"
 
 #include "VnI/PropertyType.h"
 #include "s/ColorManager.h"
