@@ -235,16 +235,15 @@ TEST_F(PinsProcess, RefusedAssignmentsAndBadInputLeaveEveryFileUntouched) {
         {m_json, (m_dir / "dup.pcf").string(), "dup.pcf:2: error: duplicate constraint"},
     };
     for (const Bad& bad : bads) {
-        for (const char* command : {"assign", "check"}) {
+        for (const bool assign : {true, false}) {
+            const char* command = assign ? "assign" : "check";
             Snapshot pcfBefore = Take(bad.pcf);
-            Result result = Pins(command, bad.pcf, {"--auto"}, bad.design);
-            if (std::string(command) == "check") {
-                result = Pins(command, bad.pcf, {}, bad.design);
-            }
+            Result result = assign ? Pins(command, bad.pcf, {"--auto"}, bad.design)
+                                   : Pins(command, bad.pcf, {}, bad.design);
             EXPECT_EQ(result.status, 1) << command << " " << bad.says;
             std::string said = result.err + result.out;
             EXPECT_TRUE(Contains(said, bad.says)) << command << "\n" << said;
-            if (std::string(command) == "assign") {
+            if (assign) {
                 EXPECT_EQ(LineCount(result.err), 1) << result.err;
             }
             ExpectUntouched(bad.pcf, pcfBefore, bad.says);
