@@ -91,11 +91,16 @@ inline std::string CachedNetlist(const std::filesystem::path& verilog,
                                  const std::filesystem::path& json, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(json, ec) && fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
-        return json.string();
+    if (fs::exists(json, ec)) {
+        if (fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
+            return json.string();
+        }
+        fs::remove(json, ec);
     }
     fs::create_directories(json.parent_path(), ec);
-    // Tests run side by side: each writes its own file and the rename decides.
+    // Tests run side by side: each writes its own file, and only the first to finish
+    // publishes it. Replacing a published netlist would change a file another test
+    // holds as its unchanged input.
     const std::string partial = json.string() + ".part" + std::to_string(::getpid());
     const std::string command = "timeout 300 yosys -q -p " +
                                 Quote("synth_ice40 -top top -json " + partial) + " " +
@@ -104,7 +109,8 @@ inline std::string CachedNetlist(const std::filesystem::path& verilog,
         why = command + " failed (scripts/bootstrap installs yosys)";
         return "";
     }
-    fs::rename(partial, json, ec);
+    fs::create_hard_link(partial, json, ec);
+    fs::remove(partial, ec);
     return json.string();
 }
 
