@@ -1,4 +1,5 @@
 //===-- tests/DeviceResourceTest.cpp - resources and generic holders keep type, flags, slots -===//
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -22,6 +23,8 @@ using VnI::IProperty;
 
 namespace {
 
+using VnTest::Int;
+
 // A concrete resource as the host writes one.
 class Pad final : public DeviceResource {
 public:
@@ -35,10 +38,6 @@ public:
     }
     StringBase<char> GetSiteType() const override { return "IOB"; }
 };
-
-RefCountPtr<IProperty> Int(int value) {
-    return RefCountPtr<IProperty>::Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(value, true));
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 //===-- tests/FindItrTest.cpp - the search yields exactly the holders that match --===//
 #include "FakeHolders.h"
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -29,9 +30,8 @@ using VnI::IPropertyHolderItr;
 
 namespace {
 
-RefCountPtr<VnI::IProperty> Int(int value) {
-    return RefCountPtr<VnI::IProperty>::Adopt(PropertyFactory::CreateIntProperty(value, true));
-}
+using VnTest::Int;
+
 RefCountPtr<VnI::IProperty> Text(const char* value) {
     return RefCountPtr<VnI::IProperty>::Adopt(PropertyFactory::CreateStringProperty(value, true));
 }

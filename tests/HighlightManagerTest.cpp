@@ -1,5 +1,6 @@
 //===-- tests/HighlightManagerTest.cpp - highlights keep list, flags and index in step -===//
 #include "FakeHolders.h"
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -21,17 +22,7 @@ using VnTest::FakeResource;
 
 namespace {
 
-std::vector<VnI::IDeviceResource*> Walk(const RefCountPtr<VnI::IDeviceResourceItr>& it) {
-    std::vector<VnI::IDeviceResource*> out;
-    if (!it) {
-        ADD_FAILURE() << "no iterator where one was expected";
-        return out;
-    }
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        out.push_back(it->CurrentItem());
-    }
-    return out;
-}
+using VnTest::Walk;
 
 VnI::IDeviceResource* R(FakeResource& r) {
     return &r;

@@ -161,44 +161,33 @@ TEST_F(ProjectLookup, ReadsTheProjectAnewOnEveryCall) {
     ExpectEverythingReleased();
 }
 
-TEST_F(ProjectLookup, JoinsDirectoryAndFileTextsWithNothingBetween) {
-    Describe(R"(project p.zam
-view a VIEW_Synthesis
-view t VIEW_Translation
-default a
-unit a DESUT_UCF "C:dir" "top.ucf"
-unit t DESUT_NGD "" "only-a-file.ngd"
-binding a t
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ucf, "C:dirtop.ucf");
-    EXPECT_EQ(result.ngd, "only-a-file.ngd");
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, TakesTheViewTypeIgnoringCaseButUnitTypesOnlyExactly) {
-    Describe(R"(project p.zam
-view a VIEW_Synthesis
-view t view_TRANSLATION
+// Descriptions that bend the plain one: the names are still found wherever the views
+// lead, and the lookup still releases everything it received.
+TEST_F(ProjectLookup, FindsTheNamesWhereverTheViewsLead) {
+    struct Case {
+        const char* why;
+        std::string text;
+        const char* ucf;
+        const char* ngd;
+    };
+    const std::string head = "project p.zam\nview a VIEW_Synthesis\n";
+    const Case cases[] = {
+        {"directory and file texts are joined with nothing between",
+         head + "view t VIEW_Translation\ndefault a\nunit a DESUT_UCF \"C:dir\" \"top.ucf\"\n"
+                "unit t DESUT_NGD \"\" \"only-a-file.ngd\"\nbinding a t\n",
+         "C:dirtop.ucf", "only-a-file.ngd"},
+        {"the view type ignores case, unit types are taken only exactly",
+         head + R"(view t view_TRANSLATION
 default a
 unit a desut_ucf "/d/" "lower.ucf"
 unit a DESUT_UCF "/d/" "exact.ucf"
 binding a t
 unit t Desut_Ngd "/d/" "mixed.ngd"
 unit t DESUT_NGD "/d/" "exact.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ucf, "/d/exact.ucf");
-    EXPECT_EQ(result.ngd, "/d/exact.ngd");
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, SearchesDepthFirstThroughBindingInstancesToAnyDepth) {
-    // deep's translation view is two binding instances down the first binding instance;
-    // the second binding instance's is nearer but comes later in depth-first order.
-    Describe(R"(project p.zam
+)",
+         "/d/exact.ucf", "/d/exact.ngd"},
+        // deep is two binding instances down the first one; near is nearer but later.
+        {"depth first through binding instances to any depth", R"(project p.zam
 view top VIEW_Synthesis
 view mid VIEW_Map
 view deep VIEW_Translation
@@ -210,51 +199,28 @@ binding top near
 binding mid deep
 unit deep DESUT_NGD "/d/" "deep.ngd"
 unit near DESUT_NGD "/d/" "near.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ngd, "/d/deep.ngd");
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, ReadsAViewTypeThatHasOnlyTheSecondIdentity) {
-    Describe(R"(project p.zam
-view a VIEW_Synthesis
-view untyped
+)",
+         "/d/top.ucf", "/d/deep.ngd"},
+        {"a view type that has only the second identity", head + R"(view untyped
 view t VIEW_Translation second
 default a
 unit a DESUT_UCF "/d/" "a.ucf"
 binding a untyped t
 unit t DESUT_NGD "/d/" "t.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ngd, "/d/t.ngd");
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, LetsALaterUnitOfATypeOverwriteAnEarlierOne) {
-    Describe(R"(project p.zam
-view a VIEW_Synthesis
-view t VIEW_Translation
+)",
+         "/d/a.ucf", "/d/t.ngd"},
+        {"a later unit of a type overwrites an earlier one", head + R"(view t VIEW_Translation
 default a
 unit a DESUT_UCF "/d/" "first.ucf"
 unit a DESUT_UCF "/d/" "second.ucf"
 binding a t
 unit t DESUT_NGD "/d/" "first.ngd"
 unit t DESUT_NGD "/d/" "second.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ucf, "/d/second.ucf");
-    EXPECT_EQ(result.ngd, "/d/second.ngd");
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, LetsALaterUnitOverwriteOneThatNamedItsViewBeforeTheDeclaration) {
-    // The first unit waits for its view; the second, read once the view is known, must
-    // still come after it.
-    Describe(R"(project p.zam
+)",
+         "/d/second.ucf", "/d/second.ngd"},
+        // The first units wait for their views; the later ones must still come after them.
+        {"a later unit overwrites one that named its view before the declaration",
+         R"(project p.zam
 unit a DESUT_UCF "/d/" "first.ucf"
 unit t DESUT_NGD "/d/" "first.ngd"
 view a VIEW_Synthesis
@@ -263,12 +229,43 @@ default a
 unit a DESUT_UCF "/d/" "second.ucf"
 binding a t
 unit t DESUT_NGD "/d/" "second.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ucf, "/d/second.ucf");
-    EXPECT_EQ(result.ngd, "/d/second.ngd");
-    ExpectEverythingReleased();
+)",
+         "/d/second.ucf", "/d/second.ngd"},
+        // a -> m -> a closes a cycle; m is also reached twice through a diamond.
+        {"a translation view beyond a cycle and shared views", head + R"(view m VIEW_Map
+view n VIEW_Par
+view t VIEW_Translation
+default a
+unit a DESUT_UCF "/d/" "a.ucf"
+binding a m n
+binding m a
+binding n m t
+unit t DESUT_NGD "/d/" "t.ngd"
+)",
+         "/d/a.ucf", "/d/t.ngd"},
+        {"the default view itself when a cycle leads back to it", R"(project p.zam
+view a VIEW_Translation
+view m VIEW_Map
+default a
+unit a DESUT_UCF "/d/" "a.ucf"
+unit a DESUT_NGD "/d/" "a.ngd"
+binding a m
+binding m a
+)",
+         "/d/a.ucf", "/d/a.ngd"},
+        {"host objects that offer only the common counter are released through it",
+         std::string(kProject) + "counting common\n", "/designs/top/top.ucf",
+         "/designs/top/build/top.ngd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Describe(c.text);
+        const Lookup result = Run();
+        EXPECT_TRUE(result.found);
+        EXPECT_EQ(result.ucf, c.ucf);
+        EXPECT_EQ(result.ngd, c.ngd);
+        ExpectEverythingReleased();
+    }
 }
 
 // The parsed views, one line each: name, units' files in order, bindings' views in order.
@@ -388,42 +385,6 @@ unit t DESUT_UCF "/d/" "ignored.ucf"
     ExpectEverythingReleased();
 }
 
-TEST_F(ProjectLookup, FindsATranslationViewBeyondACycleAndSharedViews) {
-    // a -> m -> a closes a cycle; m is also reached twice through a diamond.
-    Describe(R"(project p.zam
-view a VIEW_Synthesis
-view m VIEW_Map
-view n VIEW_Par
-view t VIEW_Translation
-default a
-unit a DESUT_UCF "/d/" "a.ucf"
-binding a m n
-binding m a
-binding n m t
-unit t DESUT_NGD "/d/" "t.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ngd, "/d/t.ngd");
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, FindsTheDefaultViewItselfWhenACycleLeadsBackToIt) {
-    Describe(R"(project p.zam
-view a VIEW_Translation
-view m VIEW_Map
-default a
-unit a DESUT_UCF "/d/" "a.ucf"
-unit a DESUT_NGD "/d/" "a.ngd"
-binding a m
-binding m a
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ngd, "/d/a.ngd");
-    ExpectEverythingReleased();
-}
-
 TEST_F(ProjectLookup, WalksAVeryDeepChainOfViewsWithoutRecursing) {
     constexpr int kDepth = 20000;
     std::string text = "project p.zam\r\ndefault v0\n  unit v0 DESUT_UCF /d/ a.ucf\n";
@@ -440,13 +401,6 @@ TEST_F(ProjectLookup, WalksAVeryDeepChainOfViewsWithoutRecursing) {
     ExpectEverythingReleased();
 }
 
-TEST_F(ProjectLookup, ReleasesThroughTheCommonCounterWhenHostObjectsOfferOnlyThat) {
-    Describe(std::string(kProject) + "counting common\n");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    ExpectEverythingReleased();
-}
-
 TEST_F(ProjectLookup, AHostWithoutAnOpenProjectGivesOneMessageAndNoNames) {
     const Lookup result = Run(); // VENLOMER_PROJECT unset: nothing is open
     EXPECT_FALSE(result.found);
@@ -455,16 +409,6 @@ TEST_F(ProjectLookup, AHostWithoutAnOpenProjectGivesOneMessageAndNoNames) {
     EXPECT_EQ(result.ngd, "");
     EXPECT_THAT(result.debug, ElementsAre("Cannot get IProject Interface\n"));
     EXPECT_TRUE(result.errors.empty());
-    ExpectEverythingReleased();
-}
-
-TEST_F(ProjectLookup, AMalformedDescriptionIsReportedWithItsLineAndOpensNoProject) {
-    Describe("project p.zam\nview a VIEW_Synthesis\nunit a DESUT_UCF \"/d/ a.ucf\n");
-    const Lookup result = Run();
-    EXPECT_FALSE(result.found);
-    ASSERT_EQ(result.errors.size(), 1u);
-    EXPECT_THAT(result.errors[0], HasSubstr("line 3: unterminated quoted word"));
-    EXPECT_THAT(result.debug, ElementsAre("Cannot get IProject Interface\n"));
     ExpectEverythingReleased();
 }
 
@@ -486,6 +430,11 @@ TEST_F(ProjectLookup, RefusesEveryKindOfMalformedLineNamingIt) {
         {"view a X\ndefault a\ndefault a\n", "line 3: a second default line"},
         {"binding\n", "line 1: binding takes a view"},
         {"view a X\nbinding a b c\nview b X\n", "line 2: no view named 'c'"},
+        {"project p.zam\nview a VIEW_Synthesis\nunit a DESUT_UCF \"/d/ a.ucf\n",
+         "line 3: unterminated quoted word"},
+        // A view used before its declaration is only known missing at the end.
+        {"project p.zam\nview a X\nbinding a b\ndefault nowhere\nview b Y\n",
+         "line 4: no view named 'nowhere'"},
     };
     for (const auto& [text, reason] : cases) {
         SCOPED_TRACE(text);
@@ -497,15 +446,6 @@ TEST_F(ProjectLookup, RefusesEveryKindOfMalformedLineNamingIt) {
         EXPECT_THAT(result.debug, ElementsAre("Cannot get IProject Interface\n"));
         ExpectEverythingReleased();
     }
-}
-
-TEST_F(ProjectLookup, AnUnknownViewIsReportedAtTheFirstLineThatUsesIt) {
-    Describe("project p.zam\nview a X\nbinding a b\ndefault nowhere\nview b Y\n");
-    const Lookup result = Run();
-    EXPECT_FALSE(result.found);
-    ASSERT_EQ(result.errors.size(), 1u);
-    EXPECT_THAT(result.errors[0], HasSubstr("line 4: no view named 'nowhere'"));
-    ExpectEverythingReleased();
 }
 
 TEST_F(ProjectLookup, AMissingDescriptionFileIsReportedAndOpensNoProject) {

@@ -1,4 +1,5 @@
 //===-- tests/PropertyHolderTest.cpp - holders keep each property in its name's slot -===//
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -22,6 +23,9 @@ using VnI::IProperty;
 
 namespace {
 
+using VnTest::CountOf;
+using VnTest::Int;
+
 // A holder of the host's kind: its schema is a list it shares with others of its kind.
 class Pin final : public PropertyHolder {
 public:
@@ -37,17 +41,8 @@ private:
     VnI::IPropertyNameList* m_names;
 };
 
-RefCountPtr<IProperty> Int(int value, bool visible = true) {
-    return RefCountPtr<IProperty>::Adopt(PropertyFactory::CreateIntProperty(value, visible));
-}
 RefCountPtr<IProperty> Text(const char* value) {
     return RefCountPtr<IProperty>::Adopt(PropertyFactory::CreateStringProperty(value, true));
-}
-
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
 }
 
 std::vector<IProperty*> Shown(PropertyHolder& holder) {

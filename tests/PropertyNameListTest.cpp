@@ -4,6 +4,7 @@
 // borrowed pointers and debug output.
 //
 //===------------------------------------------------------------------------------===//
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -30,11 +31,7 @@ using VnI::IPropertyNameList;
 
 namespace {
 
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
-}
+using VnTest::CountOf;
 
 std::vector<std::string> Values(const RefCountPtr<IPossibleEnumValuesItr>& it) {
     std::vector<std::string> out;

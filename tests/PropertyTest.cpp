@@ -4,6 +4,7 @@
 // interface identity, slot order and the enumeration's current-value rules.
 //
 //===------------------------------------------------------------------------------===//
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -34,13 +35,9 @@ using VnI::IProperty;
 
 namespace {
 
-const char kInvalid[] = "Tried to set value of Enumerated Property to invalid type\n";
+using VnTest::CountOf;
 
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
-}
+const char kInvalid[] = "Tried to set value of Enumerated Property to invalid type\n";
 
 RefCountPtr<IProperty> Adopt(IProperty* raw) {
     return RefCountPtr<IProperty>::Adopt(raw);

@@ -1,6 +1,7 @@
 //===-- tests/RefCountTest.cpp - counts are atomic; the last release destroys once -===//
 #include "CommonI/RefCountPtr.h"
 #include "CommonI/TRefCountHelper.h"
+#include "LibraryObjects.h"
 #include "VnI/IStringContainer.h"
 #include "s/CStringContainer.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using VnTest::CountOf;
 
 // A self-counted object that tells how often it was destroyed.
 class Probe final : public CommonI::TRefCountHelperBase<Probe, 0> {
@@ -47,12 +50,6 @@ private:
     Record* m_record;
     int* m_destroyed;
 };
-
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
-}
 
 } // namespace
 

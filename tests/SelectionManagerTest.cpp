@@ -1,5 +1,6 @@
 //===-- tests/SelectionManagerTest.cpp - selection files by type, descends, keeps its order -===//
 #include "FakeHolders.h"
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -21,17 +22,7 @@ using VnTest::FakeNode;
 
 namespace {
 
-std::vector<VnI::IPropertyHolder*> Walk(const RefCountPtr<VnI::IPropertyHolderItr>& it) {
-    std::vector<VnI::IPropertyHolder*> out;
-    if (!it) {
-        ADD_FAILURE() << "no iterator where one was expected";
-        return out;
-    }
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        out.push_back(it->CurrentItem());
-    }
-    return out;
-}
+using VnTest::Walk;
 
 constexpr const char* kMissing = "Trying to remove an item that doesn't exist";
 

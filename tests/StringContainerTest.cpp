@@ -1,4 +1,5 @@
 //===-- tests/StringContainerTest.cpp - the string container keeps texts whole, in order -===//
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -18,11 +19,7 @@ using VnI::IStringIterator;
 
 namespace {
 
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
-}
+using VnTest::CountOf;
 
 std::vector<std::string> Walk(IStringIterator* it) {
     std::vector<std::string> out;

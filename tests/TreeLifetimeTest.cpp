@@ -5,6 +5,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "FakeHolders.h"
+#include "LibraryObjects.h"
 
 #include "s/PropertyHolder.h"
 #include "s/PropertyHolderItr.h"
@@ -25,22 +26,8 @@ using VnI::ITreeNode;
 
 namespace {
 
-class Holder final : public Vn::Eng::PropertyHolder {
-public:
-    explicit Holder(std::string name = {}) : m_name(std::move(name)) {}
-    Port::StringBase<char> GetName() override { return Port::StringBase<char>(m_name); }
-    VnI::IPropertyNameList* GetPropertyNames() override { return nullptr; }
-    int GetType() const override { return 3; }
-
-private:
-    std::string m_name;
-};
-
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
-}
+using VnTest::CountOf;
+using Holder = VnTest::NamedHolder;
 
 std::vector<ITreeNode*> Children(ITreeNode* node) {
     std::vector<ITreeNode*> out;

@@ -1,4 +1,5 @@
 //===-- tests/TreeNodeTest.cpp - adding and removing children keep chain and iterators -===//
+#include "LibraryObjects.h"
 #include "MessageCapture.h"
 #include "Slots.h"
 
@@ -22,23 +23,8 @@ using VnI::ITreeNodeItr;
 
 namespace {
 
-// The smallest concrete holder: a name, no schema.
-class Holder final : public Vn::Eng::PropertyHolder {
-public:
-    explicit Holder(std::string name) : m_name(std::move(name)) {}
-    Port::StringBase<char> GetName() override { return Port::StringBase<char>(m_name); }
-    VnI::IPropertyNameList* GetPropertyNames() override { return nullptr; }
-    int GetType() const override { return 3; }
-
-private:
-    std::string m_name;
-};
-
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
-}
+using VnTest::CountOf;
+using Holder = VnTest::NamedHolder;
 
 RefCountPtr<ITreeNode> Node(RefCountPtr<ITreeNode> parent = nullptr) {
     return TreeNode::CreateInstance(nullptr, std::move(parent));

@@ -4,6 +4,7 @@
 // apart. Any recursion over the tree would overflow the stack long before the end.
 //
 //===------------------------------------------------------------------------------===//
+#include "LibraryObjects.h"
 #include "s/TreeDataModel.h"
 #include "s/TreeNode.h"
 
@@ -17,6 +18,8 @@ using Vn::Eng::TreeNode;
 using VnI::ITreeNode;
 
 namespace {
+
+using VnTest::CountOf;
 
 constexpr int kMillion = 1000000;
 
@@ -51,12 +54,6 @@ RefCountPtr<ITreeNode> Chain(int levels) {
         at = std::move(child);
     }
     return root;
-}
-
-int CountOf(CitI::IInterface* p) {
-    int count = -1;
-    static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount))->GetRefCount(count);
-    return count;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // What the holder's hot paths cost in allocations.
 //
 //===------------------------------------------------------------------------------===//
+#include "LibraryObjects.h"
 #include "s/GenericPropertyHolder.h"
 #include "s/PropertyFactory.h"
 #include "s/PropertyHolder.h"
@@ -21,23 +22,8 @@ using Port::StringBase;
 
 namespace {
 
-class Pin final : public Vn::Eng::PropertyHolder {
-public:
-    explicit Pin(Vn::Eng::PropertyNameList& schema)
-        : m_names(static_cast<VnI::IPropertyNameList*>(
-              schema.GetInterface(VnI::IID_IPropertyNameList))) {}
-    StringBase<char> GetName() override { return {}; }
-    VnI::IPropertyNameList* GetPropertyNames() override { return m_names; }
-    int GetType() const override { return 2; }
-
-private:
-    VnI::IPropertyNameList* m_names;
-};
-
-RefCountPtr<VnI::IProperty> Int(int value) {
-    return RefCountPtr<VnI::IProperty>::Adopt(
-        Vn::Eng::PropertyFactory::CreateIntProperty(value, true));
-}
+using VnTest::Int;
+using Pin = VnTest::SchemaHolder;
 
 StringBase<char> NameOf(int i) {
     return StringBase<char>(("Name" + std::to_string(i)).c_str());

@@ -7,6 +7,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "FakeHolders.h"
+#include "LibraryObjects.h"
 
 #include "s/ColorManager.h"
 #include "s/HighlightManager.h"
@@ -33,6 +34,8 @@ using VnTest::FakeResource;
 
 namespace {
 
+using Pin = VnTest::SchemaHolder;
+
 // Longer than any short-string buffer, so copying a name allocates.
 StringBase<char> LongName(int i) {
     return StringBase<char>(
@@ -57,19 +60,6 @@ NameListState StateOf(Vn::Eng::PropertyNameList& list) {
     }
     return state;
 }
-
-class Pin final : public Vn::Eng::PropertyHolder {
-public:
-    explicit Pin(Vn::Eng::PropertyNameList& schema)
-        : m_names(static_cast<VnI::IPropertyNameList*>(
-              schema.GetInterface(VnI::IID_IPropertyNameList))) {}
-    StringBase<char> GetName() override { return {}; }
-    VnI::IPropertyNameList* GetPropertyNames() override { return m_names; }
-    int GetType() const override { return 2; }
-
-private:
-    VnI::IPropertyNameList* m_names;
-};
 
 // ---- managers ------------------------------------------------------------------------
 

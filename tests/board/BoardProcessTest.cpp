@@ -28,58 +28,21 @@ using VnTest::Result;
 using VnTest::Slurp;
 using VnTest::WriteBytes;
 
-// Synthesized once per build tree; a netlist older than its Verilog is made again.
-std::string Netlist(std::string& why) {
-    fs::path json = fs::path(VENLOMER_NETLIST_CACHE) / "board1k.json";
-    fs::path verilog = DataFile("board1k.v");
-    std::error_code ec;
-    if (fs::exists(json, ec) && fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
-        return json.string();
-    }
-    fs::create_directories(VENLOMER_NETLIST_CACHE, ec);
-    std::string partial = json.string() + ".part" + std::to_string(static_cast<long>(::getpid()));
-    std::string command = "timeout 300 yosys -q -p " +
-                          Quote("synth_ice40 -top top -json " + partial) + " " +
-                          Quote(verilog.string()) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        why = command + " failed (scripts/bootstrap installs yosys)";
-        return "";
-    }
-    fs::rename(partial, json, ec);
-    return json.string();
-}
-
-class BoardProcess : public ::testing::Test {
+class BoardProcess : public VnTest::ScratchTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-board-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ScratchTest::SetUp();
         std::string why;
-        m_json = Netlist(why);
+        m_json = VnTest::CachedNetlist(DataFile("board1k.v"),
+                                       fs::path(VENLOMER_NETLIST_CACHE) / "board1k.json", why);
         ASSERT_FALSE(m_json.empty()) << why;
         m_pcf = (m_dir / "top.pcf").string();
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
 
     Result Run(const std::string& command, std::vector<std::string> args) {
-        std::string line = "cd " + Quote(m_dir.string()) + " && timeout 120 " +
-                           Quote(VENLOMER_TOOL_PATH) + " pins " + command;
+        args.insert(args.begin(), {"pins", command});
         args.insert(args.end(), {"--design", m_json, "--pcf", m_pcf, "--device", "1k"});
-        for (const auto& arg : args) {
-            line += " " + Quote(arg);
-        }
-        line +=
-            " >" + Quote((m_dir / "stdout").string()) + " 2>" + Quote((m_dir / "stderr").string());
-        int raw = std::system(line.c_str());
-        Result result;
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(m_dir / "stdout");
-        result.err = Slurp(m_dir / "stderr");
-        return result;
+        return ScratchTest::Run(args);
     }
 
     // The bel nextpnr-ice40 constrained each port to, and its exit status.
@@ -95,7 +58,6 @@ protected:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
-    fs::path m_dir;
     std::string m_json;
     std::string m_pcf;
 };

@@ -167,37 +167,35 @@ async function ballGrid(browser) {
     // The led bus dropped on the fourth pin of bank 2 runs on along the edge in bit order.
     const bank2 = alongTheEdge(device, 2);
     const start = bank2[3];
-    await page.click('#ports li[data-id="port:led[0]"]');
-    await page.waitForSelector('.buschip');
-    await page.dragAndDrop('.buschip', `#package .site[data-name="${start.name}"]`);
-    await page.waitForFunction(() => document.querySelector('#ports li[data-id="port:led[11]"] .pin').textContent !== '—');
+    await page.dragAndDrop('#ports tr[data-bus-row="led"]', `#package .site[data-name="${start.name}"]`);
+    await page.waitForFunction(() => document.querySelector('#ports tr[data-id="port:led[11]"] .pin').textContent !== '—');
     let state = await api(page, url, 'state');
     const expected = bank2.slice(3, 15).map((pin) => pin.name);
     const placed = Array.from({ length: 12 }, (_, bit) => pinOf(state, `led[${bit}]`));
     check(JSON.stringify(placed) === JSON.stringify(expected),
-      `the 12 bits of led went in order onto ${start.name} and the next pins of bank 2: ${placed.join(' ')}`);
+      `the led bus row dragged from the table: its 12 bits went in order onto ${start.name} and the next pins of bank 2: ${placed.join(' ')}`);
     const named = await page.$$eval('#package .labels text', (all) => all.map((t) => t.textContent));
     check(named.includes('led[0]') && named.includes('led[11]'), 'the view names the ports on their balls');
     check((await page.textContent('#bankCounts')).includes('Bank 2 (bottom): 12 used'),
       'the bank counts say 12 used in bank 2');
 
     // rst to the first free pin of bank 2 by its panel; then dragged onto led[0]: a swap.
-    await page.click('#ports li[data-id="port:rst"]');
+    await page.click('#ports tr[data-id="port:rst"]');
     await page.waitForSelector('#pinChoice');
     check(await page.evaluate(() => !/-1/.test(document.querySelector('#properties-panel').textContent)) &&
           (await page.textContent('#properties-panel')).includes('—'), 'the panel of rst, no bus bit without a pin, says — for Bit and Bank, never -1');
     const free = bank2.find((pin) => !expected.includes(pin.name));
     await page.selectOption('#pinChoice', free.name);
-    await page.waitForFunction((pin) => document.querySelector('#ports li[data-id="port:rst"] .pin').textContent === pin, free.name);
+    await page.waitForFunction((pin) => document.querySelector('#ports tr[data-id="port:rst"] .pin').textContent === pin, free.name);
     let asked = '';
     page.once('dialog', (dialog) => { asked = dialog.message(); dialog.accept(); });
-    await page.dragAndDrop('#ports li[data-id="port:rst"]', `#package .site[data-name="${start.name}"]`);
-    await page.waitForFunction((pin) => document.querySelector('#ports li[data-id="port:rst"] .pin').textContent === pin, start.name);
+    await page.dragAndDrop('#ports tr[data-id="port:rst"]', `#package .site[data-name="${start.name}"]`);
+    await page.waitForFunction((pin) => document.querySelector('#ports tr[data-id="port:rst"] .pin').textContent === pin, start.name);
     state = await api(page, url, 'state');
     check(asked.includes(`${start.name} holds led[0]`) && pinOf(state, 'led[0]') === free.name,
       `dropping rst on led[0]'s ball asks, then swaps: led[0] now on ${free.name}`);
     await page.keyboard.press('Control+z');
-    await page.waitForFunction((pin) => document.querySelector('#ports li[data-id="port:rst"] .pin').textContent === pin, free.name);
+    await page.waitForFunction((pin) => document.querySelector('#ports tr[data-id="port:rst"] .pin').textContent === pin, free.name);
     state = await api(page, url, 'state');
     check(pinOf(state, 'led[0]') === start.name, 'one undo puts both back');
 
@@ -218,7 +216,7 @@ async function ballGrid(browser) {
       `Re-place keeps locked led[5] on ${kept} and places the others again (${moved.length} moved)`);
 
     // Pull-up on rst in its panel, saved, read back; nextpnr takes the file.
-    await page.click('#ports li[data-id="port:rst"]');
+    await page.click('#ports tr[data-id="port:rst"]');
     await page.waitForSelector('#pullupChoice');
     await page.selectOption('#pullupChoice', 'yes');
     await page.waitForFunction(() => fetch('/api/state').then((r) => r.json())
@@ -231,7 +229,7 @@ async function ballGrid(browser) {
     check(new RegExp(`^set_io led\\[5\\] ${kept} # locked$`, 'm').test(saved), 'and marks led[5] locked');
     await page.reload();
     await page.waitForSelector('body[data-ready="true"]');
-    await page.click('#ports li[data-id="port:rst"]');
+    await page.click('#ports tr[data-id="port:rst"]');
     await page.waitForSelector('#pullupChoice');
     check(await page.inputValue('#pullupChoice') === 'yes', 'read back, the panel shows the pull-up');
     const log = spawnSync('nextpnr-ice40', ['--hx8k', '--package', 'ct256', '--json', netlist,
@@ -239,7 +237,7 @@ async function ballGrid(browser) {
     check(log.status === 0, `nextpnr-ice40 places the design with that file${log.status ? ': ' + log.stderr.slice(-400) : ''}`);
 
     if (screenshot) {
-      await page.click('#ports li[data-id="port:led[0]"]');
+      await page.click('#ports tr[data-id="port:led[0]"]');
       await page.waitForSelector('.buschip');
       await page.screenshot({ path: screenshot });
       console.log(`# screenshot: ${screenshot}`);

@@ -38,7 +38,8 @@ try {
   const box = (selector) => page.locator(selector).boundingBox();
   check((await box('#search')).height < 45, 'at 1024×700 the search row does not wrap');
   const plan = await box('#floorplan');
-  check(plan.width >= 400 && plan.height >= 550, `and the floorplan keeps its size (${plan.width}×${plan.height})`);
+  // The view switch takes one row above the picture; the die keeps well over 400 px.
+  check(plan.width >= 400 && plan.height >= 500, `and the floorplan keeps its size (${plan.width}×${plan.height})`);
   check(await page.getByRole('combobox', { name: 'Find', exact: true }).count() === 1,
     'the property box is named by its visible label "Find"');
   const labelSize = await page.$eval('#floorplan text.label', (t) => parseFloat(getComputedStyle(t).fontSize));

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
 using VnTool::PcfFile;
@@ -234,6 +238,43 @@ TEST(Pcf, TheLockIsACommentAtTheLinesEnd) {
     EXPECT_EQ(lines[0].text, "set_io a 7 # LED D1 # locked");
     ASSERT_TRUE(pcf.SetLocked("a", false));
     EXPECT_EQ(lines[0].text, "set_io a 7 # LED D1");
+}
+
+// Every way another program can leave the file: edited, removed, created where there was
+// none, replaced by something unreadable, or a byte changed in the line end only.
+TEST(Pcf, AFileIsStillAsReadOnlyWhileNoByteOfItChanged) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pcf-disk-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "top.pcf").string();
+    auto write = [&](const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    using VnTool::DiskCheck;
+    VnTool::PcfOnDisk read;
+    std::string error;
+    ASSERT_TRUE(VnTool::ReadPcfOnDisk(path, read, error)) << error;
+    EXPECT_FALSE(read.exists);
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::AsRead);
+    write("set_io a 1\n");
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::Changed); // created
+    ASSERT_TRUE(VnTool::ReadPcfOnDisk(path, read, error)) << error;
+    EXPECT_TRUE(read.exists);
+    EXPECT_EQ(read.text, "set_io a 1\n");
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::AsRead);
+    write("set_io a 1\r\n");
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::Changed);
+    write("");
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::Changed); // emptied
+    fs::remove(path);
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::Changed); // removed
+    fs::create_directory(path);
+    error.clear();
+    EXPECT_EQ(VnTool::StillAsRead(path, read, error), DiskCheck::Unreadable);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    fs::remove(path);
+    fs::create_symlink(dir / "nowhere.pcf", path); // a dangling link is not "no file"
+    EXPECT_FALSE(VnTool::ReadPcfOnDisk(path, read, error));
+    fs::remove_all(dir);
 }
 
 } // namespace

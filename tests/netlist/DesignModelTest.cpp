@@ -411,12 +411,16 @@ TEST_F(NetlistFiles, ALargeNgdIsReadInTimeProportionalToItsSize) {
     // properties of one view.
     const std::string path = PathOf("large.ngd");
     ASSERT_NO_THROW(VnTest::WriteLargeNgd(path, 100000, 50000, 50000));
+    // The same names in other owners are no duplicates.
+    ExecSql(path, "INSERT INTO nmod_design(id, name) VALUES (200000, 'other');"
+                  "INSERT INTO nmod_view(design_id, name) VALUES (200000, 'V0');"
+                  "INSERT INTO nmod_view_property VALUES (2, 'N0', 'x');");
     EXPECT_EQ(Nhlp_FileConv::CanRead(path.c_str()), Nhlp_FileConv::FILE_READABLE);
     {
         const auto model = ReadNetlist(path);
         ASSERT_NE(model, nullptr);
         Nmod_DesignMgr* designs = model->GetDesignMgr();
-        ASSERT_EQ(designs->GetNumDesigns(), 100000u);
+        ASSERT_EQ(designs->GetNumDesigns(), 100001u);
         auto order = designs->GetDesignItr();
         EXPECT_STREQ(order.Current()->GetName(), "D0");
         Nmod_Design* first = order.Current();
@@ -449,11 +453,6 @@ TEST_F(NetlistFiles, ALargeNgdIsReadInTimeProportionalToItsSize) {
                                  " WHERE rowid = (SELECT max(rowid) FROM " + table + ")";
         ExecSql(path, undo.c_str());
     }
-    // The same names in different owners are no duplicates.
-    ExecSql(path, "INSERT INTO nmod_design(id, name) VALUES (200000, 'other');"
-                  "INSERT INTO nmod_view(design_id, name) VALUES (200000, 'V0');"
-                  "INSERT INTO nmod_view_property VALUES (2, 'N0', 'x');");
-    EXPECT_EQ(ReadNetlist(path)->GetDesignMgr()->GetNumDesigns(), 100001u);
 }
 
 TEST_F(NetlistFiles, ValuesOfAnotherTypeThanTheColumnsAreRefused) {
@@ -547,39 +546,11 @@ TEST_F(NetlistFiles, ANameHoldingANulByteIsRefusedNotCut) {
     }
 }
 
-TEST_F(NetlistFiles, ARowWhoseParentIsNotInTheFileIsRefused) {
-    // A file written by another program may link a row to an owner it does not hold; each
-    // kind of row is refused by name rather than filed under a guess or dropped. Other
-    // rows of the same file point at their owner correctly, so only the dangling link is
-    // to blame.
-    const std::pair<const char*, const char*> cases[] = {
-        {"INSERT INTO nmod_view VALUES (2, 7, 'SOURCE')", "a view of a design it does not hold"},
-        {"INSERT INTO nmod_view_property VALUES (7, 'X', 'y')",
-         "a property of a view it does not hold"},
-        {"UPDATE nmod_block SET view_id = 7", "a block of a view it does not hold"},
-    };
-    int serial = 0;
-    for (const auto& [change, refusal] : cases) {
-        SCOPED_TRACE(change);
-        const std::string path = PathOf("orphan" + std::to_string(serial++) + ".ngd");
-        ExecSql(path, VnTest::kOutsideSchema);
-        ExecSql(path, (std::string("INSERT INTO nmod_format VALUES (1, 'NGD', ") +
-                       std::to_string(Nmod_Model::kFormatVersion) +
-                       ", 'm', 't', 'v');"
-                       "INSERT INTO nmod_design VALUES (1, 'D');"
-                       "INSERT INTO nmod_view VALUES (1, 1, 'EXPANDED');"
-                       "INSERT INTO nmod_view_property VALUES (1, 'PART', 'P');"
-                       "INSERT INTO nmod_block VALUES (1, 1, 'B', 0);" +
-                       change)
-                          .c_str());
-        ExpectRefusedAsFormat(path, refusal);
-    }
-}
-
 TEST_F(NetlistFiles, RowsNumberedWithGapsOrFarApartFindTheirOwners) {
     // Writers number rows 1, 2, 3, ..., but another program may leave gaps, start below
     // zero or use ids near the ends of the range: each row must still land under the
-    // owner its id names, and an id in a gap names none.
+    // owner its id names, and a row whose id names no owner in the file is refused by
+    // name rather than filed under a guess or dropped.
     const auto outside = [this](const std::string& name, const std::string& more) {
         std::string path = PathOf(name);
         ExecSql(path, VnTest::kOutsideSchema);

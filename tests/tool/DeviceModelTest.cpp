@@ -1,5 +1,6 @@
 //===-- tests/tool/DeviceModelTest.cpp - the device model and its options ---------===//
 #include "DeviceModel.h"
+#include "Palette.h"
 #include "PropertyText.h"
 
 #include "s/PropertyFactory.h"
@@ -148,17 +149,30 @@ TEST_F(EightK, PinsBanksAndTreeAgreeWithTheChipDatabase) {
     EXPECT_EQ(model->Tiles().back()->GetPropertyNames(), model->TileNames());
 }
 
-TEST(DeviceModel, AModelDiesCleanlyWithItsPinsSelectedAndHighlighted) {
+// A view's selection is its own: while it lives the pins draw in the highlight colour,
+// and when it goes first the pins are plain again and the model dies cleanly (the
+// sanitizer build catches a manager touching a dead holder).
+TEST(DeviceModel, AViewsSelectionLetsGoOfThePinsBeforeTheModelDies) {
     auto model = OpenEightK();
     ASSERT_TRUE(model);
-    model->Selection().AddSelectedItem(model->Bank(0), true);
-    for (auto* pin : model->PinsOfBank(0)) {
-        model->Highlight().AddHighlightedItem(pin->AsResource());
-    }
     VnTool::DevicePalette palette;
-    EXPECT_EQ(palette.PinColour(*model->PinsOfBank(0).front()).size(), 7u);
-    EXPECT_TRUE(model->PinsOfBank(0).front()->AsResource()->IsHighlighted());
-    model.reset(); // the sanitizer build catches a manager touching a dead holder
+    VnTool::DeviceHolder& first = *model->PinsOfBank(0).front();
+    const std::string plain = palette.PinColour(first);
+    {
+        VnTool::ViewSelection chosen;
+        chosen.selection.AddSelectedItem(model->Bank(0), true);
+        for (auto* pin : model->PinsOfBank(0)) {
+            chosen.highlight.AddHighlightedItem(pin->AsResource());
+        }
+        EXPECT_TRUE(first.AsResource()->IsHighlighted());
+        EXPECT_TRUE(first.IsSelected());
+        EXPECT_EQ(palette.PinColour(first), palette.PathColour(0));
+    }
+    EXPECT_FALSE(first.AsResource()->IsHighlighted());
+    EXPECT_FALSE(first.IsSelected());
+    EXPECT_EQ(palette.PinColour(first), plain);
+    EXPECT_EQ(plain, palette.BankColour(0));
+    model.reset();
 }
 
 TEST(DeviceOptions, DeviceNamesAFileOfTheFolderAndContradictionsAreRefused) {

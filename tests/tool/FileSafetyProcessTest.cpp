@@ -7,7 +7,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ProcessHelpers.h"
-#include <expat.h>
+#include "SvgReader.h"
 
 #include <gtest/gtest.h>
 
@@ -46,45 +46,22 @@ bool WholeSvg(const std::string& text) {
            text.compare(text.size() - 7, 7, "</svg>\n") == 0;
 }
 
-class FileSafety : public ::testing::Test {
+class FileSafety : public VnTest::ScratchTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ScratchTest::SetUp();
         m_chipDb = (m_dir / "chip.txt").string();
         fs::copy_file(VENLOMER_BUNDLED_CHIPDB, m_chipDb);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(m_dir, ec);
-    }
 
     std::string Command(const std::vector<std::string>& args, const std::string& tag) {
-        std::string command =
-            "cd " + Quote(m_dir.string()) + " && timeout 120 " + Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        return command + " >" + Quote((m_dir / ("stdout" + tag)).string()) + " 2>" +
-               Quote((m_dir / ("stderr" + tag)).string()) + " </dev/null";
-    }
-
-    Result Run(const std::vector<std::string>& args) {
-        Result result;
-        int raw = std::system(Command(args, "").c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(m_dir / "stdout");
-        result.err = Slurp(m_dir / "stderr");
-        return result;
+        return VnTest::ToolCommand(m_dir, VENLOMER_TOOL_PATH, args, "", tag);
     }
 
     Result Draw(const std::string& svg, const std::string& find = "Bank=0") {
         return Run({"floorplan", "--chipdb", m_chipDb, "--find", find, "--svg", svg});
     }
 
-    fs::path m_dir;
     std::string m_chipDb;
 };
 
@@ -120,12 +97,10 @@ TEST_F(FileSafety, AnOutputThatIsTheColourSchemeIsRefused) {
     fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", scheme);
     const std::string original = Slurp(scheme);
     // The scheme is looked up along the data path: point it here.
-    int raw = std::system(("export VENLOMER_DATA_PATH=" + Quote(m_dir.string()) + "; " +
-                           Command({"colors", "--svg", "rareroded.acd"}, ""))
-                              .c_str());
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_TRUE(Contains(Slurp(m_dir / "stderr"), "same file as the input"))
-        << Slurp(m_dir / "stderr");
+    Result result =
+        Run({"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
     EXPECT_EQ(Slurp(scheme), original);
 }
 
@@ -342,14 +317,6 @@ TEST_F(FileSafety, AChipDatabaseMayComeFromStandardInput) {
 
 // ---- what reaches the picture and the terminal -----------------------------------------
 
-bool WellFormedXml(const std::string& text) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    const bool ok =
-        XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    return ok;
-}
-
 TEST_F(FileSafety, NamesThatAreNotUtf8GiveAPictureXmlReadersAccept) {
     std::string text = Slurp(m_chipDb);
     // A device and a pin named in Latin-1, with a stray control byte.
@@ -360,7 +327,7 @@ TEST_F(FileSafety, NamesThatAreNotUtf8GiveAPictureXmlReadersAccept) {
     Result result = Draw("names.svg", "Name=P");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string svg = Slurp(m_dir / "names.svg");
-    EXPECT_TRUE(WellFormedXml(svg));
+    EXPECT_TRUE(VnTest::ParseSvg(svg).wellFormed);
     EXPECT_TRUE(Contains(svg, "d\xef\xbf\xbdmo")) << svg.substr(0, 400);
 }
 
@@ -399,11 +366,9 @@ TEST_F(FileSafety, AColourSchemeWithCrOnlyLineEndsReadsAsWritten) {
         c = c == '\n' ? '\r' : c;
     }
     WriteBytes(m_dir / "rareroded.acd", scheme);
-    int raw = std::system(
-        ("export VENLOMER_DATA_PATH=" + Quote(m_dir.string()) + "; " + Command({"colors"}, ""))
-            .c_str());
-    EXPECT_EQ(WEXITSTATUS(raw), 0);
-    std::string cr = Slurp(m_dir / "stdout");
+    Result read = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
+    EXPECT_EQ(read.status, 0);
+    const std::string& cr = read.out;
     // The same colours and lists; only the path in the first line differs.
     auto body = [](const std::string& out) { return out.substr(out.find('\n')); };
     EXPECT_EQ(body(cr), body(lf.out));
@@ -426,6 +391,34 @@ TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
         EXPECT_TRUE(Contains(result.err, "venlomer floorplan: cut.txt:")) << result.err;
         EXPECT_FALSE(fs::exists(m_dir / "cut.svg"));
     }
+}
+
+// The peak resident size of one run of the tool with `args` (reported in `status`), its
+// standard output kept in `output`; `environment` is set in the child only.
+std::uintmax_t PeakOfRun(const std::vector<std::string>& args, const fs::path& output, int& status,
+                         const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (const auto& [name, value] : environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        ::dup2(out, 1);
+        ::dup2(devnull, 2);
+        std::vector<char*> argv{const_cast<char*>("venlomer")};
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(VENLOMER_TOOL_PATH, argv.data());
+        ::_exit(127);
+    }
+    int raw = 0;
+    struct rusage usage {};
+    EXPECT_EQ(::wait4(child, &raw, 0, &usage), child);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return static_cast<std::uintmax_t>(usage.ru_maxrss) * 1024;
 }
 
 TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
@@ -464,22 +457,12 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
     // Runs the tool on it; the exit status, and the peak checked against the input.
     auto run = [&]() {
         const auto input = fs::file_size(m_dir / "big.txt");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            ::execl(VENLOMER_TOOL_PATH, "venlomer", "floorplan", "--chipdb",
-                    (m_dir / "big.txt").c_str(), "--svg", (m_dir / "big.svg").c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        struct rusage usage {};
-        EXPECT_EQ(::wait4(child, &status, 0, &usage), child);
-        const auto peak = static_cast<std::uintmax_t>(usage.ru_maxrss) * 1024;
+        int status = -1;
+        const auto peak = PeakOfRun({"floorplan", "--chipdb", (m_dir / "big.txt").string(), "--svg",
+                                     (m_dir / "big.svg").string()},
+                                    "/dev/null", status);
         EXPECT_LE(peak, 4 * input + (64u << 20)) << "peak " << peak << " for " << input;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     };
     // A grid far beyond any device of the family: refused, or held within the bound.
     write(1024, 0);
@@ -490,34 +473,6 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
     ASSERT_GT(fs::file_size(m_dir / "big.txt"), 20u << 20);
     EXPECT_EQ(run(), 0);
     EXPECT_TRUE(WholeSvg(Slurp(m_dir / "big.svg")));
-}
-
-// The peak resident size of one run of the tool with `args` (reported in `status`), its
-// standard output kept in `output`; `environment` is set in the child only.
-std::uintmax_t PeakOfRun(const std::vector<std::string>& args, const fs::path& output, int& status,
-                         const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        for (const auto& [name, value] : environment) {
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(out, 1);
-        ::dup2(devnull, 2);
-        std::vector<char*> argv{const_cast<char*>("venlomer")};
-        for (const auto& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(VENLOMER_TOOL_PATH, argv.data());
-        ::_exit(127);
-    }
-    int raw = 0;
-    struct rusage usage {};
-    EXPECT_EQ(::wait4(child, &raw, 0, &usage), child);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return static_cast<std::uintmax_t>(usage.ru_maxrss) * 1024;
 }
 
 TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheProjectDescription) {

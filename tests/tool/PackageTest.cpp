@@ -11,8 +11,8 @@
 #include "PackageDraw.h"
 #include "PlanColours.h"
 #include "ProcessHelpers.h"
+#include "SvgReader.h"
 
-#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -285,83 +285,9 @@ TEST(PackageLayout, NamesDecideTheLettersAndTheCountTheSize) {
 
 // ---- the pictures ----------------------------------------------------------------------
 
-struct Element {
-    std::string tag;
-    std::map<std::string, std::string> attributes;
-    std::string text;
-    std::set<std::string> classes() const {
-        std::set<std::string> tokens;
-        std::istringstream words(Get("class"));
-        std::string word;
-        while (words >> word) {
-            tokens.insert(word);
-        }
-        return tokens;
-    }
-    bool Has(const std::string& token) const { return classes().count(token) != 0; }
-    std::string Get(const std::string& name) const {
-        auto it = attributes.find(name);
-        return it == attributes.end() ? std::string() : it->second;
-    }
-    double Number(const std::string& name) const { return std::atof(Get(name).c_str()); }
-};
-
-struct Svg {
-    bool wellFormed = false;
-    std::vector<Element> elements;
-    std::vector<std::size_t> open; // the elements being read, innermost last
-    std::vector<const Element*> With(const std::string& tag, const std::string& token) const {
-        std::vector<const Element*> found;
-        for (const Element& element : elements) {
-            if (element.tag == tag && (token.empty() || element.Has(token))) {
-                found.push_back(&element);
-            }
-        }
-        return found;
-    }
-    // The element whose tooltip starts with `prefix`.
-    const Element* Titled(const std::string& prefix) const {
-        for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
-            if (elements[i + 1].tag == "title" && elements[i + 1].text.rfind(prefix, 0) == 0) {
-                return &elements[i];
-            }
-        }
-        return nullptr;
-    }
-};
-
-void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    Element element{name, {}, {}};
-    for (int i = 0; attributes[i] != nullptr; i += 2) {
-        element.attributes[attributes[i]] = attributes[i + 1];
-    }
-    auto* svg = static_cast<Svg*>(data);
-    svg->open.push_back(svg->elements.size());
-    svg->elements.push_back(element);
-}
-
-void OnEnd(void* data, const XML_Char* /*name*/) {
-    static_cast<Svg*>(data)->open.pop_back();
-}
-
-void OnText(void* data, const XML_Char* chars, int length) {
-    auto* svg = static_cast<Svg*>(data);
-    if (!svg->open.empty()) {
-        svg->elements[svg->open.back()].text.append(chars, static_cast<std::size_t>(length));
-    }
-}
-
-Svg ParseSvg(const std::string& text) {
-    Svg svg;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &svg);
-    XML_SetElementHandler(parser, OnStart, OnEnd);
-    XML_SetCharacterDataHandler(parser, OnText);
-    svg.wellFormed =
-        XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-    XML_ParserFree(parser);
-    return svg;
-}
+using VnTest::Element;
+using VnTest::ParseSvg;
+using VnTest::Svg;
 
 // Where a text lands, as a box; the width is a generous estimate for a sans-serif face.
 struct Box {
@@ -637,33 +563,7 @@ TEST_F(PlanPictures, BothViewsMarkTheLedDriversPadsAndNameEachPinsPair) {
 
 // ---- the commands ----------------------------------------------------------------------
 
-class PackageCommands : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-package-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    VnTest::Result Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + VnTest::Quote(m_dir.string()) + " && timeout 120 " +
-                              VnTest::Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + VnTest::Quote(arg);
-        }
-        command += " >stdout 2>stderr";
-        VnTest::Result result;
-        const int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = VnTest::Slurp(m_dir / "stdout");
-        result.err = VnTest::Slurp(m_dir / "stderr");
-        return result;
-    }
-    fs::path m_dir;
-};
+using PackageCommands = VnTest::ScratchTest;
 
 TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
     VnTest::Result result = Run({"floorplan", "--device", "1k", "--package", "tq144", "--view",
@@ -693,13 +593,11 @@ TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
 
 // The plan on the package, from a design yosys made and a constraint file as a user writes.
 TEST_F(PackageCommands, PinsShowNamesTheDesignsPortsOnTheBallGrid) {
-    const fs::path verilog = fs::path(VENLOMER_DESIGN_DATA) / "counter8k.v";
-    const std::string json = (m_dir / "top.json").string();
-    ASSERT_EQ(std::system(("timeout 300 yosys -q -p " +
-                           VnTest::Quote("synth_ice40 -top top -json " + json) + " " +
-                           VnTest::Quote(verilog.string()) + " >/dev/null 2>&1")
-                              .c_str()),
-              0);
+    std::string why;
+    const std::string json =
+        VnTest::CachedNetlist(fs::path(VENLOMER_DESIGN_DATA) / "counter8k.v",
+                              fs::path(VENLOMER_NETLIST_CACHE) / "counter8k.json", why);
+    ASSERT_FALSE(json.empty()) << why;
     VnTest::WriteBytes(m_dir / "top.pcf", "# board rev B\nset_io clk J3\nset_io rst A1\n"
                                           "set_io led[0] A2\nset_io led[1] A3\n");
     VnTest::Result result = Run({"pins", "show", "--design", json, "--pcf", "top.pcf", "--view",

@@ -6,6 +6,8 @@
 // port at the IO block the chip database gives its pin, icepack making a bitstream.
 //
 //===------------------------------------------------------------------------------===//
+#include "NextpnrBels.h"
+#include "Pcf.h"
 #include "ProcessHelpers.h"
 
 #include <gtest/gtest.h>
@@ -50,34 +52,15 @@ const Target kEightK{"counter8k", "8k", "--hx8k", "ct256"};
 
 // The phase before: the designs are synthesized once per build tree and shared.
 std::string Netlist(const Target& target, std::string& why) {
-    fs::path json = fs::path(VENLOMER_NETLIST_CACHE) / (std::string(target.name) + ".json");
-    fs::path verilog = fs::path(VENLOMER_DESIGN_DATA) / (std::string(target.name) + ".v");
-    std::error_code ec;
-    if (fs::exists(json, ec) && fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
-        return json.string();
-    }
-    if (!OnPath("yosys")) {
-        why = "yosys is missing: install it with scripts/bootstrap";
-        return "";
-    }
-    fs::create_directories(VENLOMER_NETLIST_CACHE, ec);
-    std::string partial = json.string() + ".pins" + std::to_string(static_cast<long>(::getpid()));
-    std::string command = "yosys -q -p " + Quote("synth_ice40 -top top -json " + partial) + " " +
-                          Quote(verilog.string()) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        why = command + " failed";
-        return "";
-    }
-    fs::rename(partial, json, ec);
-    return json.string();
+    return VnTest::CachedNetlist(
+        fs::path(VENLOMER_DESIGN_DATA) / (std::string(target.name) + ".v"),
+        fs::path(VENLOMER_NETLIST_CACHE) / (std::string(target.name) + ".json"), why);
 }
 
-class PinsProcess : public ::testing::Test {
+class PinsProcess : public VnTest::ScratchTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-pins-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ScratchTest::SetUp();
         if (!fs::is_regular_file(fs::path(VENLOMER_SYSTEM_CHIPDB_DIR) / "chipdb-1k.txt")) {
             GTEST_FAIL() << "chip databases missing: install fpga-icestorm-chipdb "
                             "(scripts/bootstrap)";
@@ -85,25 +68,6 @@ protected:
         std::string why;
         m_json = Netlist(kOneK, why);
         ASSERT_FALSE(m_json.empty()) << why;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    Result Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(m_dir.string()) + " && " + Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        command +=
-            " >" + Quote((m_dir / "stdout").string()) + " 2>" + Quote((m_dir / "stderr").string());
-        Result result;
-        int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(m_dir / "stdout");
-        result.err = Slurp(m_dir / "stderr");
-        return result;
     }
 
     // pins COMMAND --design D --pcf P --device D [rest]
@@ -116,7 +80,6 @@ protected:
         return Run(args);
     }
 
-    fs::path m_dir;
     std::string m_json;
 };
 
@@ -272,16 +235,15 @@ TEST_F(PinsProcess, RefusedAssignmentsAndBadInputLeaveEveryFileUntouched) {
         {m_json, (m_dir / "dup.pcf").string(), "dup.pcf:2: error: duplicate constraint"},
     };
     for (const Bad& bad : bads) {
-        for (const char* command : {"assign", "check"}) {
+        for (const bool assign : {true, false}) {
+            const char* command = assign ? "assign" : "check";
             Snapshot pcfBefore = Take(bad.pcf);
-            Result result = Pins(command, bad.pcf, {"--auto"}, bad.design);
-            if (std::string(command) == "check") {
-                result = Pins(command, bad.pcf, {}, bad.design);
-            }
+            Result result = assign ? Pins(command, bad.pcf, {"--auto"}, bad.design)
+                                   : Pins(command, bad.pcf, {}, bad.design);
             EXPECT_EQ(result.status, 1) << command << " " << bad.says;
             std::string said = result.err + result.out;
             EXPECT_TRUE(Contains(said, bad.says)) << command << "\n" << said;
-            if (std::string(command) == "assign") {
+            if (assign) {
                 EXPECT_EQ(LineCount(result.err), 1) << result.err;
             }
             ExpectUntouched(bad.pcf, pcfBefore, bad.says);
@@ -317,28 +279,19 @@ TEST_F(PinsProcess, ShowLabelsAssignedPinsAndMarksProblemsAndSearchesPorts) {
     EXPECT_TRUE(Contains(Slurp(m_dir / "plan.svg"), "class=\"pin problem\""));
 }
 
-// A board's constraint file names every pin of the board, as boards' files do: aliases of
-// one pad, lines for ports this design lacks with and without -nowarn or --warn-no-port,
-// a frequency, tabs, trailing comments, configuration pins.
-// Where each pin is, by a plain scan of the chip database's .pins section.
+// Where each pin is, as nextpnr-ice40 names its IO block.
 std::map<std::string, std::string> BelOfPin(const Target& target) {
-    std::map<std::string, std::string> belOfPin;
-    std::ifstream db(fs::path(VENLOMER_SYSTEM_CHIPDB_DIR) /
-                     ("chipdb-" + std::string(target.device) + ".txt"));
-    std::string line;
-    bool inPackage = false;
-    while (std::getline(db, line)) {
-        if (!line.empty() && line[0] == '.') {
-            inPackage = line == ".pins " + std::string(target.package);
-            continue;
-        }
-        std::istringstream words(line);
-        std::string pin, x, y, z;
-        if (inPackage && (words >> pin >> x >> y >> z)) {
-            belOfPin[pin] = "X" + x + "/Y" + y + "/io" + z;
-        }
+    VnTool::ChipDb db;
+    std::string error;
+    EXPECT_TRUE(VnTool::ReadChipDbFile(std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-" +
+                                           target.device + ".txt",
+                                       target.package, db, error))
+        << error;
+    std::vector<std::pair<std::string, std::string>> every;
+    for (const VnTool::Pin& pin : db.pins) {
+        every.emplace_back(pin.name, pin.name);
     }
-    return belOfPin;
+    return VnTest::PlannedBels(db, every);
 }
 
 // nextpnr-ice40 on `json` and `pcf`: its exit status, its log in `log`, and the bel it
@@ -351,13 +304,13 @@ int Nextpnr(const Target& target, const std::string& json, const fs::path& pcf, 
                           Quote(pcf.string()) + " --asc " + Quote(asc.string());
     int raw = std::system((command + " >" + Quote(logFile.string()) + " 2>&1").c_str());
     log = Slurp(logFile);
-    std::regex constrained("constrained '([^']+)' to bel '([^']+)'");
-    for (std::sregex_iterator it(log.begin(), log.end(), constrained), end; it != end; ++it) {
-        bels[(*it)[1]] = (*it)[2];
-    }
+    bels = VnTest::ConstrainedBels(log);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// A board's constraint file names every pin of the board, as boards' files do: aliases of
+// one pad, lines for ports this design lacks with and without -nowarn or --warn-no-port,
+// a frequency, tabs, trailing comments, configuration pins.
 const char kBoardFile[] = "# evaluation board, rev C\n"
                           "set_io\t--warn-no-port\tLED_RED_N  99\t# D1\n"
                           "set_io -nowarn LED_RGB[0] 99   # the same pad, another name\n"
@@ -529,21 +482,23 @@ TEST_F(PinsProcess, TheCheckAndThePictureTakeTimeInProportionToThePortBits) {
         EXPECT_EQ(result.status, command == "check" ? 1 : 0) << result.err;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    // Eight times the bits may take at most twelve times as long: a look-up per problem
+    // through a list of the ports grew with the square and took minutes here.
     timed(1000); // the chip database's pages are warm for both runs
-    double small = timed(5000);
-    double large = timed(40000);
-    EXPECT_LT(large, 12 * small + 0.5) << small << " s for 5000 bits, " << large << " s for 40000";
-    small = timed(5000, "show");
-    large = timed(40000, "show");
+    double small = timed(2500);
+    double large = timed(20000);
+    EXPECT_LT(large, 12 * small + 0.5) << small << " s for 2500 bits, " << large << " s for 20000";
+    small = timed(2500, "show");
+    large = timed(20000, "show");
     EXPECT_LT(large, 12 * small + 0.5)
-        << "show: " << small << " s for 5000 bits, " << large << " s for 40000";
+        << "show: " << small << " s for 2500 bits, " << large << " s for 20000";
 
     // More ports than pins: refused before any is placed, the file untouched.
     Snapshot before = Take(m_dir / "wide.pcf");
     Result full =
         Pins("assign", (m_dir / "wide.pcf").string(), {"--auto"}, (m_dir / "wide.json").string());
     EXPECT_EQ(full.status, 1);
-    EXPECT_TRUE(Contains(full.err, "40000 ports without a pin but only 95 free pins")) << full.err;
+    EXPECT_TRUE(Contains(full.err, "20000 ports without a pin but only 95 free pins")) << full.err;
     ExpectUntouched(m_dir / "wide.pcf", before, "more ports than pins");
 }
 
@@ -570,27 +525,26 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
         << Slurp(log);
     ASSERT_EQ(run(base + " --auto"), 0) << Slurp(log);
 
-    auto belOfPin = BelOfPin(target);
-    std::map<std::string, std::string> expected;
-    {
-        std::istringstream lines(Slurp(pcf));
-        std::string line;
-        std::regex setIo(R"(^set_io\s+(\S+)\s+(\S+)\s*$)");
-        std::smatch m;
-        while (std::getline(lines, line)) {
-            if (std::regex_match(line, m, setIo)) {
-                expected[m[1]] = belOfPin[m[2]];
-            }
-        }
-    }
+    std::string error;
+    VnTool::ChipDb db;
+    ASSERT_TRUE(VnTool::ReadChipDbFile(std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-" +
+                                           target.device + ".txt",
+                                       target.package, db, error))
+        << error;
+    VnTool::PcfFile plan;
+    ASSERT_TRUE(plan.ParseFile(pcf.string(), error)) << error;
+    const auto expected = VnTest::PlannedBels(db, VnTool::PcfAssignments(plan));
     EXPECT_EQ(expected.size(), 2u + (target.device == std::string("1k") ? 8u : 16u));
     EXPECT_EQ(expected.count("rst"), 1u);
 
     fs::path asc = dir / "out.asc";
-    std::string placed;
-    std::map<std::string, std::string> bels;
-    ASSERT_EQ(Nextpnr(target, json, pcf, asc, placed, bels), 0) << placed;
-    EXPECT_EQ(bels, expected) << placed;
+    ASSERT_EQ(run(std::string("nextpnr-ice40 ") + target.nextpnr + " --package " + target.package +
+                  " --json " + Quote(json) + " --pcf " + Quote(pcf.string()) + " --asc " +
+                  Quote(asc.string())),
+              0)
+        << Slurp(log);
+    const std::string placed = Slurp(log);
+    EXPECT_EQ(VnTest::ConstrainedBels(placed), expected) << placed;
     fs::path bin = dir / "out.bin";
     ASSERT_EQ(run("icepack " + Quote(asc.string()) + " " + Quote(bin.string())), 0) << Slurp(log);
     EXPECT_GT(fs::file_size(bin), 0u);

@@ -7,7 +7,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ProcessHelpers.h"
-#include <expat.h>
+#include "SvgReader.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -34,36 +34,7 @@ using VnTest::Result;
 using VnTest::Slurp;
 using VnTest::WriteBytes;
 
-class ToolProcess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-tool-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    Result Run(const std::vector<std::string>& args, const std::string& env = "") {
-        std::string command =
-            "cd " + Quote(m_dir.string()) + " && env " + env + " " + Quote(VENLOMER_TOOL_PATH);
-        for (const auto& arg : args) {
-            command += " " + Quote(arg);
-        }
-        command +=
-            " >" + Quote((m_dir / "stdout").string()) + " 2>" + Quote((m_dir / "stderr").string());
-        Result result;
-        int raw = std::system(command.c_str());
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = Slurp(m_dir / "stdout");
-        result.err = Slurp(m_dir / "stderr");
-        return result;
-    }
-
-    fs::path m_dir;
-};
+using ToolProcess = VnTest::ScratchTest;
 
 // ---- what the picture holds ------------------------------------------------------------
 
@@ -73,50 +44,22 @@ struct SvgCounts {
     int tiles = 0;
     int pins = 0;
     int highlighted = 0;
-    int elements = 0;
     std::map<std::string, std::set<std::string>> fillsByClass;
 };
 
-void OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto* counts = static_cast<SvgCounts*>(data);
-    ++counts->elements;
-    (void)name;
-    std::string cssClass;
-    std::string fill;
-    for (int i = 0; attributes[i] != nullptr; i += 2) {
-        if (std::string(attributes[i]) == "fill") {
-            fill = attributes[i + 1];
-        }
-        if (std::string(attributes[i]) != "class") {
-            continue;
-        }
-        cssClass = attributes[i + 1];
-        std::istringstream tokens(attributes[i + 1]);
-        std::string token;
-        while (tokens >> token) {
-            counts->tiles += token == "tile" ? 1 : 0;
-            counts->pins += token == "pin" ? 1 : 0;
-            counts->highlighted += token == "hl" ? 1 : 0;
-        }
-    }
-    if (!cssClass.empty()) {
-        counts->fillsByClass[cssClass].insert(fill);
-    }
-}
-
 SvgCounts ParseSvg(const fs::path& path) {
+    const VnTest::Svg svg = VnTest::ParseSvg(Slurp(path));
     SvgCounts counts;
-    std::string text = Slurp(path);
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &counts);
-    XML_SetStartElementHandler(parser, OnStart);
-    counts.wellFormed =
-        XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
-    if (!counts.wellFormed) {
-        counts.error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
-                       std::to_string(XML_GetCurrentLineNumber(parser));
+    counts.wellFormed = svg.wellFormed;
+    counts.error = svg.error;
+    for (const VnTest::Element& element : svg.elements) {
+        counts.tiles += element.Has("tile") ? 1 : 0;
+        counts.pins += element.Has("pin") ? 1 : 0;
+        counts.highlighted += element.Has("hl") ? 1 : 0;
+        if (!element.Get("class").empty()) {
+            counts.fillsByClass[element.Get("class")].insert(element.Get("fill"));
+        }
     }
-    XML_ParserFree(parser);
     return counts;
 }
 

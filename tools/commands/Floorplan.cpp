@@ -54,8 +54,9 @@ int Run(const ParsedArgs& args) {
         db.width, db.height, source.chipDb == "-" ? "standard input" : source.chipDb.c_str(),
         db.package.empty() ? "(none)" : db.package.c_str(), db.tiles.size(), db.pins.size());
     PrintTree(*model);
+    ViewSelection chosen; // after the model: it lets go of the pins first
     if (search.active) {
-        SearchDevice(*model, search, wanted);
+        SearchDevice(*model, chosen, search, wanted);
         draw.title = ", search " + search.name + "=" + search.value;
     }
     draw.inputs = {source.chipDb};

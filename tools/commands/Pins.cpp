@@ -15,7 +15,6 @@
 #include "Port/SafeFile.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
@@ -149,21 +148,19 @@ int RunCheck(const ParsedArgs& args) {
 
 // ---- assign ----------------------------------------------------------------------------
 
-// Another program (an editor, a hand) may have changed the constraint file while the
-// plan was worked out from it; writing then would drop its lines without a word.
-bool StillAsRead(const Plan& plan, std::string& error) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(plan.pcfPath, ec));
-    std::string now;
-    if (exists && !Port::ReadRegularFile(plan.pcfPath, now, error)) {
-        return false;
-    }
-    if (exists != plan.pcfExisted || now != plan.pcf.Text()) {
+// The plan was worked out from the file as read; another program may have changed it since.
+bool UnchangedSinceRead(const Plan& plan, std::string& error) {
+    switch (StillAsRead(plan.pcfPath, {plan.pcfExisted, plan.pcf.Text()}, error)) {
+    case DiskCheck::AsRead:
+        return true;
+    case DiskCheck::Changed:
         error = plan.pcfPath + " changed on disk while this ran; nothing was written (run again "
                                "to plan on the new file)";
         return false;
+    case DiskCheck::Unreadable:
+        break;
     }
-    return true;
+    return false;
 }
 
 // PORT=PIN operands; a port given twice is a slip of the command line, not a plan.
@@ -359,7 +356,7 @@ int WritePlan(const Plan& plan, const PcfFile& result, const std::string& text) 
         return kExitOk;
     }
     std::string error;
-    if (!StillAsRead(plan, error) ||
+    if (!UnchangedSinceRead(plan, error) ||
         !WriteTextFile(plan.pcfPath, text, error, {plan.designPath, plan.source.chipDb})) {
         return Refused(kAssign, error);
     }
@@ -471,8 +468,8 @@ void PrintPinCounts(const DeviceModel& model, const std::map<int, PinMark>& mark
 }
 
 // Searches banks, pins and ports together and highlights what matched.
-void SearchPlan(DeviceModel& model, PortHolders& ports, const SearchRequest& search,
-                const CommonI::RefCountPtr<VnI::IProperty>& wanted,
+void SearchPlan(DeviceModel& model, PortHolders& ports, ViewSelection& chosen,
+                const SearchRequest& search, const CommonI::RefCountPtr<VnI::IProperty>& wanted,
                 const std::vector<SearchKind>& kinds) {
     std::vector<VnI::IPropertyHolder*> candidates(model.Banks().begin(), model.Banks().end());
     candidates.insert(candidates.end(), model.Pins().begin(), model.Pins().end());
@@ -494,7 +491,7 @@ void SearchPlan(DeviceModel& model, PortHolders& ports, const SearchRequest& sea
             resources.push_back(pin);
         }
     }
-    SelectAndHighlight(model, resources);
+    SelectAndHighlight(model, chosen, resources);
 }
 
 int RunShow(const ParsedArgs& args) {
@@ -510,6 +507,7 @@ int RunShow(const ParsedArgs& args) {
     DeviceModel& model = *plan.model;
     PortHolders ports(plan.design);
     ports.ApplyPins(model.Db(), plan.pcf);
+    ViewSelection chosen; // after the model and the ports: it lets go of them first
     std::vector<SearchKind> kinds = {
         {model.PinNames(), "Pins"}, {model.BankNames(), "Banks"}, {ports.Names(), "Ports"}};
     CommonI::RefCountPtr<VnI::IProperty> wanted;
@@ -529,7 +527,7 @@ int RunShow(const ParsedArgs& args) {
     PrintPinCounts(model, draw.marks);
     PrintProblems(problems);
     if (search.active) {
-        SearchPlan(model, ports, search, wanted, kinds);
+        SearchPlan(model, ports, chosen, search, wanted, kinds);
         draw.title = ", search " + search.name + "=" + search.value;
     }
     draw.inputs = {plan.source.chipDb, plan.designPath, plan.pcfPath};

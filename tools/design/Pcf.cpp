@@ -270,6 +270,23 @@ bool PcfFile::ParseFile(const std::string& path, std::string& error, bool missin
     return Parse(text, path, error);
 }
 
+bool ReadPcfOnDisk(const std::string& path, PcfOnDisk& disk, std::string& error) {
+    std::error_code ec;
+    disk.text.clear();
+    disk.exists =
+        std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    return !disk.exists || Port::ReadRegularFile(path, disk.text, error, kMaxPcfBytes);
+}
+
+DiskCheck StillAsRead(const std::string& path, const PcfOnDisk& asRead, std::string& error) {
+    PcfOnDisk now;
+    if (!ReadPcfOnDisk(path, now, error)) {
+        return DiskCheck::Unreadable;
+    }
+    return now.exists == asRead.exists && now.text == asRead.text ? DiskCheck::AsRead
+                                                                  : DiskCheck::Changed;
+}
+
 std::string PcfFile::Text() const {
     std::string text;
     for (const PcfLine& line : m_lines) {

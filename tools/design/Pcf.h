@@ -53,6 +53,26 @@ std::string PcfWordProblem(std::string_view name);
 /// The (port, pin) of every set_io line, in file order: what a file means to the placer.
 std::vector<std::pair<std::string, std::string>> PcfAssignments(const class PcfFile& pcf);
 
+/// A constraint file's bytes as they were read, kept to tell later whether another
+/// program (an editor, a hand) changed the file meanwhile; `exists` is false, and `text`
+/// empty, when nothing was at the path.
+struct PcfOnDisk {
+    bool exists = false;
+    std::string text;
+};
+
+/// Reads what is at `path` now. Nothing there is a PcfOnDisk that does not exist (a
+/// dangling link is something, and fails). False with the reason when something is there
+/// and cannot be read.
+bool ReadPcfOnDisk(const std::string& path, PcfOnDisk& disk, std::string& error);
+
+enum class DiskCheck { AsRead, Changed, Unreadable };
+
+/// Whether `path` still holds what was read. Writing over a file that changed would drop
+/// the other program's lines without a word, so every writer of a constraint file asks
+/// first. Unreadable comes with the reason in `error`.
+DiskCheck StillAsRead(const std::string& path, const PcfOnDisk& asRead, std::string& error);
+
 class PcfFile {
 public:
     /// Reads constraint text. `source` names it in messages. Returns false with one line

@@ -1,6 +1,5 @@
 //===-- tools/device/DeviceModel.cpp - a device as the editor's holders and tree ---===//
 #include "DeviceModel.h"
-#include "PropertyText.h"
 
 #include "VnI/PropertyType.h"
 #include "s/ColorManager.h"
@@ -119,8 +118,6 @@ DeviceModel::DeviceModel(ChipDb db) : m_db(std::move(db)) {
 }
 
 DeviceModel::~DeviceModel() {
-    m_highlight.RemoveAll();
-    m_selection.RemoveAll();
     m_tree = nullptr;
     m_holders.clear();
 }
@@ -327,40 +324,6 @@ std::vector<std::string> DeviceModel::FilesNeverReplaced(std::vector<std::string
     read.push_back(ColourSchemePath());
     std::erase_if(read, [](const std::string& path) { return path.empty(); });
     return read;
-}
-
-// ---- colours ---------------------------------------------------------------------------
-
-std::string DevicePalette::Of(const Ptr<VnI::IColorProperty>& colour, const char* fallback) {
-    if (!colour || !colour->IsValid()) {
-        m_usedFallback = true;
-        return fallback;
-    }
-    return HexColour(colour);
-}
-
-std::string DevicePalette::TileColour(const DeviceHolder& tile) {
-    return Of(Vn::Eng::ColorManager::GetTileSiteColor(tile.GetSiteType()), "#d0d0d0");
-}
-
-std::string DevicePalette::SiteColour(const char* siteType) {
-    return Of(Vn::Eng::ColorManager::GetTileSiteColor(siteType), "#d0d0d0");
-}
-
-std::string DevicePalette::BankColour(int bank) {
-    return Of(Vn::Eng::ColorManager::GetIOBankColor(bank, false), "#808080");
-}
-
-std::string DevicePalette::PinColour(DeviceHolder& pin) {
-    VnI::IDeviceResource* resource = pin.AsResource();
-    if (resource->IsHighlighted()) {
-        return Of(resource->GetHighlightColor(), "#ff0000");
-    }
-    return BankColour(pin.IntOf("Bank"));
-}
-
-std::string DevicePalette::PathColour(int path) {
-    return Of(Vn::Eng::ColorManager::GetSelectedPathColor(path), "#ff0000");
 }
 
 } // namespace VnTool

@@ -5,23 +5,21 @@
 // database's device, its IO banks, tiles and package pins as device resources of the
 // library (holder type VnI::DEVICE_RESOURCE_HOLDER_TYPE), their properties made by the
 // library's PropertyFactory with one shared PropertyNameList per kind, and a
-// TreeDataModel of device > banks > pins, plus a group of tiles. The model also holds
-// the selection and highlight managers views use on it.
+// TreeDataModel of device > banks > pins, plus a group of tiles. What a view marks on
+// it (selection, highlight) and how it colours it belong to the view (render/).
 //
 //   VnTool::DeviceSource source;   // from ResolveDevice (DeviceOptions.h)
 //   std::string error;
 //   auto model = VnTool::DeviceModel::Open(source, error);
 //   if (!model) { report(error); }                        // "chipdb-8k.txt:12: ..."
 //   VnTool::DeviceHolder* pin = model->FindPin("C8");
-//   model->Selection().AddSelectedItem(model->Bank(0), true);
 //
-// Ownership: the model owns every holder, name list, the tree and both managers. Holder
-// pointers, name-list pointers and the tree stay valid for the model's whole life and
-// die with it; nothing the model hands out is reference counted by the caller. On
-// destruction the managers let go of their plain pointers first, then the tree is taken
-// apart, then the holders go. A caller that put a model holder in a manager of its own
-// must take it out before the model dies. Not thread-safe: the library's colour manager
-// changes state on look-up, so one thread at a time uses a model and its palette.
+// Ownership: the model owns every holder, name list and the tree. Holder pointers,
+// name-list pointers and the tree stay valid for the model's whole life and die with it;
+// nothing the model hands out is reference counted by the caller. On destruction the
+// tree is taken apart, then the holders go; a manager that holds model holders must die
+// first. Not thread-safe: the library's colour manager changes state on look-up, so one
+// thread at a time uses a model and its palette.
 //
 // Properties, in the order they list:
 //   device  Name, Package, Width, Height
@@ -41,9 +39,7 @@
 #include "VnI/IPropertyHolder.h"
 #include "VnI/ITreeNode.h"
 #include "s/DeviceResource.h"
-#include "s/HighlightManager.h"
 #include "s/PropertyNameList.h"
-#include "s/SelectionManager.h"
 
 #include <memory>
 #include <string>
@@ -148,9 +144,6 @@ public:
     /// (a group node has no holder).
     VnI::ITreeModel* Tree() const { return m_tree.Get(); }
 
-    Vn::Eng::SelectionManager& Selection() { return m_selection; }
-    Vn::Eng::HighlightManager& Highlight() { return m_highlight; }
-
     /// The colour-scheme file the library read; a command must never write over it.
     static std::string ColourSchemePath();
     /// The files a write must never replace: every file the run reads (`read`: the chip
@@ -184,31 +177,6 @@ private:
     std::vector<bool> m_globalBuffer; // by pin index
     std::unordered_map<std::string, int> m_pinByName;
     CommonI::RefCountPtr<VnI::ITreeModel> m_tree;
-    Vn::Eng::SelectionManager m_selection;
-    Vn::Eng::HighlightManager m_highlight;
-};
-
-/// Colours from the library's colour manager as "#rrggbb", with a grey in their place
-/// where the scheme has none for a role; remembers whether it had to.
-class DevicePalette {
-public:
-    /// A tile's fill by its site type.
-    std::string TileColour(const DeviceHolder& tile);
-    /// A site type's fill ("SLICE", ...), for legends.
-    std::string SiteColour(const char* siteType);
-    /// A bank's pin colour.
-    std::string BankColour(int bank);
-    /// A pin: its highlight colour when highlighted, else its bank's colour.
-    std::string PinColour(DeviceHolder& pin);
-    /// The colour of selected path `path`.
-    std::string PathColour(int path);
-    /// Any colour of the library, or `fallback` when it is null or invalid.
-    std::string Of(const CommonI::RefCountPtr<VnI::IColorProperty>& colour, const char* fallback);
-    /// Whether some role had no colour in the scheme.
-    bool UsedFallback() const { return m_usedFallback; }
-
-private:
-    bool m_usedFallback = false;
 };
 
 } // namespace VnTool

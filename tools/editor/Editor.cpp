@@ -6,6 +6,7 @@
 #include "CompareFlags.h"
 #include "DeviceModel.h"
 #include "Package.h"
+#include "Palette.h"
 #include "PinCsv.h"
 #include "PortHolders.h"
 #include "PropertyText.h"
@@ -137,19 +138,12 @@ struct Editor::State {
     mutable DevicePalette palette;    // remembers whether it fell back; no plan state
     std::vector<std::string> matches; // ids of the last search
     std::string recoveryError;        // why the last change's recovery was not written
-
-    ~State() {
-        // The device model's managers may hold port holders, which die before the model.
-        if (device) {
-            device->Highlight().RemoveAll();
-            device->Selection().RemoveAll();
-        }
-        designTree = nullptr;
-    }
+    // Last, so that it dies first: it holds device pins and port holders by plain pointer.
+    mutable ViewSelection chosen;
 
     const ChipDb& db() const { return *dbp; }
-    Vn::Eng::SelectionManager& selection() const { return device->Selection(); }
-    Vn::Eng::HighlightManager& highlight() const { return device->Highlight(); }
+    Vn::Eng::SelectionManager& selection() const { return chosen.selection; }
+    Vn::Eng::HighlightManager& highlight() const { return chosen.highlight; }
 
     void NoteRecovery() {
         recoveryError.clear();

@@ -98,10 +98,10 @@ bool PlanSession::Open(const ChipDb& db, const Design& design, const std::string
     m_design = &design;
     m_designPath = designPath;
     m_pcfPath = pcfPath;
-    if (!ReadDisk(m_diskText, m_diskExisted, error) || !m_pcf.Parse(m_diskText, m_pcfPath, error)) {
+    if (!ReadPcfOnDisk(m_pcfPath, m_disk, error) || !m_pcf.Parse(m_disk.text, m_pcfPath, error)) {
         return false;
     }
-    m_recoveredText = m_diskText;
+    m_recoveredText = m_disk.text;
     m_text = m_pcf.Text();
     m_problems = CheckPins(db, design, designPath, m_pcf, false);
     m_pinOfPort = PinsOf(m_pcf);
@@ -109,7 +109,7 @@ bool PlanSession::Open(const ChipDb& db, const Design& design, const std::string
 }
 
 bool PlanSession::Unsaved() const {
-    return m_text != m_diskText;
+    return m_text != m_disk.text;
 }
 
 std::size_t PlanSession::HistoryBytes() const {
@@ -227,33 +227,26 @@ void PlanSession::Redo(long step) {
     Travel(m_redo, m_undo, step, "redo");
 }
 
-bool PlanSession::ReadDisk(std::string& text, bool& exists, std::string& error) const {
-    std::error_code ec;
-    exists = std::filesystem::exists(m_pcfPath, ec) || std::filesystem::is_symlink(m_pcfPath, ec);
-    text.clear();
-    return !exists || Port::ReadRegularFile(m_pcfPath, text, error);
-}
-
 void PlanSession::Save(const std::vector<std::string>& inputs) {
-    std::string disk;
-    bool exists = false;
     std::string error;
-    if (!ReadDisk(disk, exists, error)) {
+    switch (StillAsRead(m_pcfPath, m_disk, error)) {
+    case DiskCheck::AsRead:
+        break;
+    case DiskCheck::Unreadable:
         throw PlanRefusal{500, error};
-    }
-    if (exists != m_diskExisted || disk != m_diskText) {
+    case DiskCheck::Changed: {
         PlanRefusal refusal{409, m_pcfPath + " changed on disk since it was read or saved; "
                                              "take the new file, with or without this editor's "
                                              "edits on top, before saving"};
         refusal.changedOnDisk = true;
         throw refusal;
     }
+    }
     const std::string& text = m_text;
     if (!Port::WriteFileSafely(m_pcfPath, text, error, inputs)) {
         throw PlanRefusal{500, error};
     }
-    m_diskText = text;
-    m_diskExisted = true;
+    m_disk = {true, text};
     if (!WriteRecovery(error)) {
         throw PlanRefusal{500, "saved, but the recovery file could not be removed: " + error};
     }
@@ -264,7 +257,7 @@ void PlanSession::Save(const std::vector<std::string>& inputs) {
 PcfFile PlanSession::Reapplied(const PcfFile& disk) const {
     PcfFile base;
     std::string error;
-    base.Parse(m_diskText, m_pcfPath, error);
+    base.Parse(m_disk.text, m_pcfPath, error);
     const auto before = PinsOf(base);
     const auto& ours = m_pinOfPort;
     const auto theirs = PinsOf(disk);
@@ -307,16 +300,14 @@ PcfFile PlanSession::Reapplied(const PcfFile& disk) const {
 }
 
 void PlanSession::TakeDisk(bool reapply) {
-    std::string text;
-    bool exists = false;
+    PcfOnDisk now;
     std::string error;
     PcfFile disk;
-    if (!ReadDisk(text, exists, error) || !disk.Parse(text, m_pcfPath, error)) {
+    if (!ReadPcfOnDisk(m_pcfPath, now, error) || !disk.Parse(now.text, m_pcfPath, error)) {
         throw PlanRefusal{409, "the file on disk cannot be taken: " + error};
     }
     PcfFile next = reapply ? Reapplied(disk) : disk;
-    m_diskText = std::move(text);
-    m_diskExisted = exists;
+    m_disk = std::move(now);
     m_undo.clear();
     m_redo.clear();
     auto problems = CheckPins(*m_db, *m_design, m_designPath, next, false);
@@ -325,7 +316,7 @@ void PlanSession::TakeDisk(bool reapply) {
 
 bool PlanSession::WriteRecovery(std::string& error) {
     const std::string& text = m_text;
-    if (text == m_diskText) {
+    if (text == m_disk.text) {
         // Nothing unsaved: nothing is left to recover.
         if (m_ownsRecovery) {
             std::error_code ec;

@@ -91,7 +91,6 @@ private:
     static Step Diff(const PcfFile& before, const PcfFile& after);
     void Travel(std::vector<Step>& from, std::vector<Step>& to, long step, const char* what);
     void Adopt(PcfFile next, std::vector<PinProblem> problems);
-    bool ReadDisk(std::string& text, bool& exists, std::string& error) const;
     PcfFile Reapplied(const PcfFile& disk) const;
 
     const ChipDb* m_db = nullptr;
@@ -105,8 +104,7 @@ private:
     std::vector<Step> m_undo;
     std::vector<Step> m_redo;
     long m_revision = 0;
-    std::string m_diskText;     // what the file held when read or last saved
-    bool m_diskExisted = false; // whether it existed then
+    PcfOnDisk m_disk; // the file when read or last saved
     std::string m_recoveredText;
     bool m_ownsRecovery = false;
 };

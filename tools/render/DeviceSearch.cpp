@@ -148,18 +148,19 @@ SearchAndPrint(const SearchRequest& request, const Ptr<VnI::IProperty>& wanted,
     return matches;
 }
 
-void SelectAndHighlight(DeviceModel& model, const std::vector<VnI::IPropertyHolder*>& matches) {
+void SelectAndHighlight(DeviceModel& model, ViewSelection& chosen,
+                        const std::vector<VnI::IPropertyHolder*>& matches) {
     for (auto* holder : matches) {
-        model.Selection().AddSelectedItem(holder, true);
+        chosen.selection.AddSelectedItem(holder, true);
     }
     int selected = 0;
     int highlighted = 0;
-    for (auto it = model.Selection().GetAllSelectedItems(); !it->IsEnd(); it->Next()) {
+    for (auto it = chosen.selection.GetAllSelectedItems(); !it->IsEnd(); it->Next()) {
         VnI::IPropertyHolder* holder = it->CurrentItem();
         ++selected;
         if (holder->GetPropertyNames() == model.PinNames()) {
             // Resources are not counted: the plain interface pointer is all there is.
-            model.Highlight().AddHighlightedItem(static_cast<VnI::IDeviceResource*>(
+            chosen.highlight.AddHighlightedItem(static_cast<VnI::IDeviceResource*>(
                 holder->GetInterface(VnI::IDeviceResource::kIID)));
             ++highlighted;
         }
@@ -169,7 +170,7 @@ void SelectAndHighlight(DeviceModel& model, const std::vector<VnI::IPropertyHold
     std::printf("Highlighted: %d pins\n", highlighted);
 }
 
-void SearchDevice(DeviceModel& model, const SearchRequest& request,
+void SearchDevice(DeviceModel& model, ViewSelection& chosen, const SearchRequest& request,
                   const Ptr<VnI::IProperty>& wanted) {
     std::vector<VnI::IPropertyHolder*> candidates(model.Banks().begin(), model.Banks().end());
     candidates.insert(candidates.end(), model.Pins().begin(), model.Pins().end());
@@ -177,7 +178,7 @@ void SearchDevice(DeviceModel& model, const SearchRequest& request,
                        std::to_string(model.Pins().size()) + " pins";
     auto matches = SearchAndPrint(request, wanted, candidates,
                                   {{model.PinNames(), "Pins"}, {model.BankNames(), "Banks"}}, over);
-    SelectAndHighlight(model, matches);
+    SelectAndHighlight(model, chosen, matches);
 }
 
 } // namespace VnTool

@@ -3,14 +3,14 @@
 // \file
 // What floorplan and pins show share of the editor's search road: the --find and
 // --flags options, a FindItr over banks and pins (and whatever other holders a command
-// adds), the matches printed as one table per kind, then selected through the model's
-// SelectionManager (a matched bank brings its pins) and the selected pins highlighted
-// through its HighlightManager.
+// adds), the matches printed as one table per kind, then selected in the view's selection
+// (a matched bank brings its pins) and the selected pins highlighted.
 //
 //===------------------------------------------------------------------------------===//
 #pragma once
 
 #include "DeviceModel.h"
+#include "Palette.h"
 #include "PropertyText.h"
 
 #include "CommonI/RefCountPtr.h"
@@ -56,12 +56,13 @@ SearchAndPrint(const SearchRequest& request, const CommonI::RefCountPtr<VnI::IPr
                const std::vector<VnI::IPropertyHolder*>& candidates,
                const std::vector<SearchKind>& kinds, const std::string& over);
 
-/// Selects the matches in the model's selection manager (a matched bank brings the pins
-/// below it), highlights the selected pins, and prints how many of each.
-void SelectAndHighlight(DeviceModel& model, const std::vector<VnI::IPropertyHolder*>& matches);
+/// Selects the matches in `chosen` (a matched bank brings the pins below it), highlights
+/// the selected pins of the model, and prints how many of each.
+void SelectAndHighlight(DeviceModel& model, ViewSelection& chosen,
+                        const std::vector<VnI::IPropertyHolder*>& matches);
 
-/// The floorplan search: banks then pins of the model.
-void SearchDevice(DeviceModel& model, const SearchRequest& request,
+/// The floorplan search: banks then pins of the model, selected in `chosen`.
+void SearchDevice(DeviceModel& model, ViewSelection& chosen, const SearchRequest& request,
                   const CommonI::RefCountPtr<VnI::IProperty>& wanted);
 
 /// Prints a table: the header row, then the rows, columns padded to their widest cell.

@@ -10,7 +10,7 @@
 //===------------------------------------------------------------------------------===//
 #pragma once
 
-#include "DeviceModel.h"
+#include "Palette.h"
 
 #include <string>
 #include <vector>

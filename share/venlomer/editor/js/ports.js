@@ -149,6 +149,7 @@ export class PortTable {
     const row = document.createElement('tr');
     row.className = 'bus';
     row.dataset.busRow = name;
+    row.draggable = true;
     row.tabIndex = -1;
     row.setAttribute('role', 'row');
     row.setAttribute('aria-expanded', 'true');
@@ -286,10 +287,12 @@ export class PortTable {
         this.actions.select(row.dataset.id, event.shiftKey);
       }
     });
+    // A bus row carries the whole bus: dropped on a pin, its bits go in order from there.
     this.body.addEventListener('dragstart', (event) => {
-      const row = event.target.closest('tr[data-id]');
+      const row = event.target.closest('tr[data-id], tr[data-bus-row]');
       if (!row) return;
-      event.dataTransfer.setData('text/plain', this.ports.get(row.dataset.id).name);
+      const what = row.dataset.busRow ? `bus:${row.dataset.busRow}` : this.ports.get(row.dataset.id).name;
+      event.dataTransfer.setData('text/plain', what);
       event.dataTransfer.effectAllowed = 'link';
     });
     this.body.addEventListener('keydown', (event) => this.key(event));
