@@ -268,7 +268,7 @@ std::string CheckWritable(const PcfFile& result, const std::string& text) {
         if (line.kind != PcfLine::Kind::SetIo || line.number != 0) {
             continue;
         }
-        for (const std::string* word : {&line.port, &line.pin}) {
+        for (const PcfText* word : {&line.port, &line.pin}) {
             if (std::string why = PcfWordProblem(*word); !why.empty()) {
                 return "'" + Port::Printable(*word) +
                        "' cannot be written to a constraint file: " + why;
