@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace VnTool {
 
@@ -519,14 +520,33 @@ bool ReadChipDb(std::istream& in, std::string_view source, std::string_view pack
                 std::string& error) {
     db = ChipDb{};
     Reader reader(source, package, db);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!reader.Line(line)) {
+    // Nearly all of the file's million lines are skipped at their first character, so a
+    // line read by line through the stream costs more than the reader's work on it: the
+    // file is read in blocks and cut into lines here.
+    std::vector<char> block(std::size_t{1} << 20);
+    std::string carried; // a line begun in the block before
+    bool reading = true;
+    while (reading) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (in.gcount() <= 0) {
             break;
         }
-        if (in.eof()) {
-            reader.CutShort();
+        std::string_view rest(block.data(), static_cast<std::size_t>(in.gcount()));
+        for (std::size_t feed = rest.find('\n'); reading && feed != std::string_view::npos;
+             feed = rest.find('\n')) {
+            if (carried.empty()) {
+                reading = reader.Line(rest.substr(0, feed));
+            } else {
+                carried.append(rest.substr(0, feed));
+                reading = reader.Line(carried);
+                carried.clear();
+            }
+            rest.remove_prefix(feed + 1);
         }
+        carried.append(rest);
+    }
+    if (reading && !carried.empty() && reader.Line(carried)) {
+        reader.CutShort();
     }
     if (in.bad()) {
         error = std::string(source) + ": read error";
