@@ -185,6 +185,11 @@ int ReadAssignments(const ParsedArgs& args, Assignments& wanted) {
 
 // Why the wanted assignments cannot be made, or empty.
 std::string CheckWanted(const Plan& plan, const Assignments& wanted) {
+    // The names are gathered for the assignments asked for: with none (--auto alone),
+    // a design of millions of bits is not gone through to learn nothing.
+    if (wanted.empty()) {
+        return {};
+    }
     const ChipDb& db = plan.model->Db();
     std::unordered_set<std::string> designPorts;
     std::vector<std::string> portNames;
@@ -212,6 +217,9 @@ std::string CheckWanted(const Plan& plan, const Assignments& wanted) {
 // A pin the user asks for that another port of the design holds: told from the user's
 // side, naming the holder, whichever of the two lines comes first in the file.
 std::string CheckHeld(const Plan& plan, const PcfFile& result, const Assignments& wanted) {
+    if (wanted.empty()) {
+        return {};
+    }
     std::unordered_set<std::string> designPorts;
     for (const auto& port : plan.design.ports) {
         designPorts.insert(port.name);
