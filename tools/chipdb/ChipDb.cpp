@@ -48,6 +48,17 @@ constexpr std::string_view kKnownSections[] = {
 constexpr std::string_view kOtherTileSections[] = {".dsp0_tile", ".dsp1_tile", ".dsp2_tile",
                                                    ".dsp3_tile", ".ipcon_tile"};
 
+// The sections whose lines the tool reads nothing of; their headers are a third of the
+// file's lines (a .buffer and a .routing for every switch), so they are told apart by
+// their name alone.
+constexpr std::string_view kSkippedSections[] = {
+    ".buffer",          ".routing",         ".net",            ".logic_tile_bits",
+    ".io_tile_bits",    ".ramb_tile_bits",  ".ramt_tile_bits", ".dsp0_tile_bits",
+    ".dsp1_tile_bits",  ".dsp2_tile_bits",  ".dsp3_tile_bits", ".ipcon_tile_bits",
+    ".colbuf",          ".extra_bits",      ".gbufin",         ".ieren",
+    ".iolatch",
+};
+
 enum class Section { None, Device, Tile, WantedPins, GlobalBufferPins, ExtraCell, Skipped };
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -214,6 +225,13 @@ private:
     }
 
     bool Header(std::string_view line) {
+        const std::string_view first = line.substr(0, line.find_first_of(" \t"));
+        for (std::string_view skipped : kSkippedSections) {
+            if (first == skipped) {
+                m_section = Section::Skipped;
+                return true;
+            }
+        }
         auto fields = Fields(line);
         std::string_view name = fields[0];
         TileKind kind;
