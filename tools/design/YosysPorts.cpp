@@ -680,6 +680,13 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
     design.padPlls = top->padPlls;
     design.twoOutputPlls = top->twoOutputPlls;
     design.ledDriver = top->ledDriver;
+    // One allocation for every bit: grown by doubling, a design of millions of bits would
+    // hold the old array and the new at once.
+    std::size_t bits = 0;
+    for (const RawPort& raw : top->ports) {
+        bits += raw.bits.size();
+    }
+    design.ports.reserve(design.ports.size() + bits);
     for (const RawPort& raw : top->ports) {
         if (!OffsetFits(raw, source, error)) {
             return false;
