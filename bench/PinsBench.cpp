@@ -114,8 +114,7 @@ void WriteDesign(const fs::path& path, long bits, long width, std::size_t blanks
         << "{\"ff\": {\"hide_name\": 0, \"type\": \"SB_DFF\", \"parameters\": {}, "
            "\"attributes\": {}, \"port_directions\": {\"C\": \"input\", \"D\": \"input\", "
            "\"Q\": \"output\"}, \"connections\": {\"C\": [2], \"D\": [3], \"Q\": ["
-        << net << "]}}}"
-        << gap << ", \"netnames\": {}}}}\n";
+        << net << "]}}}" << gap << ", \"netnames\": {}}}}\n";
 }
 
 // The name nextpnr gives bit `i` of bus `bus` in a design of WriteDesign's.
@@ -211,7 +210,7 @@ Ran Run(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> Pins(const char* command, const Inputs& inputs) {
-    return {VENLOMER_BENCH_TOOL, "pins",     command,   "--design", inputs.design, "--pcf",
+    return {VENLOMER_BENCH_TOOL, "pins",     command,    "--design",  inputs.design, "--pcf",
             inputs.pcf,          "--chipdb", ChipDb8k(), "--package", "ct256"};
 }
 
@@ -328,7 +327,8 @@ const std::string& PcfOf(long mib, bool real) {
             return path;
         }
     }
-    const std::uint64_t bytes = GetSizes().tiny ? std::uint64_t{1} << 16 : static_cast<std::uint64_t>(mib) << 20;
+    const std::uint64_t bytes =
+        GetSizes().tiny ? std::uint64_t{1} << 16 : static_cast<std::uint64_t>(mib) << 20;
     const fs::path file =
         InputFolder() / ((real ? "real-" : "empty-") + std::to_string(mib) + "mib.pcf");
     std::string text;
@@ -338,8 +338,8 @@ const std::string& PcfOf(long mib, bool real) {
     }
     const auto& pins = PackagePins();
     for (long group = 0; real && text.size() < bytes; ++group) {
-        text += "\n# bank " + std::to_string(group % 4) + ": connector J" +
-                std::to_string(group) + "\n";
+        text += "\n# bank " + std::to_string(group % 4) + ": connector J" + std::to_string(group) +
+                "\n";
         for (int bit = 0; bit < 16; ++bit) {
             text += std::string("set_io") + (bit % 4 == 0 ? " -nowarn" : "") + " bus" +
                     std::to_string(group) + "[" + std::to_string(bit) + "] " +
@@ -379,9 +379,8 @@ void ReadSpaciousNetlist(benchmark::State& state) {
     const fs::path file = InputFolder() / ("spacious-" + std::to_string(state.range(0)) + ".json");
     std::error_code ec;
     if (!fs::exists(file, ec)) {
-        const std::size_t blanks =
-            (GetSizes().tiny ? std::size_t{1} << 10 : std::size_t{1} << 20) *
-            static_cast<std::size_t>(state.range(0)) / 4;
+        const std::size_t blanks = (GetSizes().tiny ? std::size_t{1} << 10 : std::size_t{1} << 20) *
+                                   static_cast<std::size_t>(state.range(0)) / 4;
         WriteDesign(file, 64, 8, blanks); // four gaps of it
     }
     double peak = 0;
@@ -409,8 +408,7 @@ void RegisterPinsBenchmarks() {
             ->Iterations(1);
     };
     for (long bits : {10000L, 20000L, 40000L}) {
-        program(("pins/check_" + std::to_string(bits / 1000) + "k").c_str(), CheckBits)
-            ->Arg(bits);
+        program(("pins/check_" + std::to_string(bits / 1000) + "k").c_str(), CheckBits)->Arg(bits);
     }
     program("pins/check_1m", CheckBits)->Arg(1000000);
     program("pins/check_board_1000", CheckBoard);
@@ -418,7 +416,9 @@ void RegisterPinsBenchmarks() {
     program("pins/nextpnr_board_1000", NextpnrBoard);
     program("pins/assign_auto_4m", AutoAssignHugePort);
     auto once = [](const char* name, void (*run)(benchmark::State&)) {
-        return benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Iterations(1);
+        return benchmark::RegisterBenchmark(name, run)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     };
     once("pins/read_ports_4m", ReadHugePort)->Arg(0);
     once("pins/read_ports_4m_peak", ReadHugePort)->Arg(1);

@@ -35,10 +35,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <tuple>
-#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -169,8 +169,8 @@ std::pair<double, double> OneClient(int port, int count, long& failures) {
     }
     const char* const pins[] = {"A1", "A2", "B3", "C3"};
     for (int i = 0; i < count; ++i) {
-        std::string body = "{\"port\": \"d" + std::to_string(i % kBuses) + "[" + std::to_string(i % 8) +
-                           "]\", \"pin\": \"" + pins[i % 4] + "\"}";
+        std::string body = "{\"port\": \"d" + std::to_string(i % kBuses) + "[" +
+                           std::to_string(i % 8) + "]\", \"pin\": \"" + pins[i % 4] + "\"}";
         auto start = Clock::now();
         auto result = client.Post("/api/assign", body, "application/json");
         assign.push_back(Ms(Clock::now() - start));
@@ -239,8 +239,7 @@ void WriteLargePcf(const fs::path& path) {
     out << "set_io d0[0] A1\nset_io d0[1] B1\n";
     for (long i = 0; out.tellp() < 2000000; ++i) {
         out << "# J" << i / 40 << " pin " << i % 40 + 1 << ": net BRD_SIG" << i
-            << ", series resistor R" << 100 + i << " 33R, length 41.5 mm, bank " << i % 4
-            << "\n";
+            << ", series resistor R" << 100 + i << " 33R, length 41.5 mm, bank " << i % 4 << "\n";
     }
 }
 
@@ -256,8 +255,8 @@ double UndoPeakMiB(const fs::path& dir, const std::string& chipDb, const std::st
     Open(editor, files);
     const double start = ResetPeak();
     for (int step = 0; step < 1000; ++step) {
-        const std::string body =
-            std::string("{\"port\": \"d0[0]\", \"pin\": \"") + (step % 2 == 0 ? "A2" : "A1") + "\"}";
+        const std::string body = std::string("{\"port\": \"d0[0]\", \"pin\": \"") +
+                                 (step % 2 == 0 ? "A2" : "A1") + "\"}";
         if (editor.Handle("POST", "/api/assign", body).status != 200) {
             return -1;
         }
@@ -380,8 +379,9 @@ int main(int argc, char** argv) {
                 "-", "", "none", failures == 0 ? "met" : "NOT MET");
     // Memory, not time: measured once, as it does not depend on a neighbour's load.
     const bool undoMet = undoPeak >= 0 && undoPeak <= 64;
-    std::printf("%-46s %9.1f MiB %12s  %-21s  %-36s %s\n", "editor: 1000 undo steps, 2 MB file: peak",
-                undoPeak, "-", "", "<= 64 MiB", undoMet ? "met" : "NOT MET");
+    std::printf("%-46s %9.1f MiB %12s  %-21s  %-36s %s\n",
+                "editor: 1000 undo steps, 2 MB file: peak", undoPeak, "-", "", "<= 64 MiB",
+                undoMet ? "met" : "NOT MET");
     missed += undoMet ? 0 : 1;
     return failures == 0 && missed == 0 ? 0 : 1;
 }

@@ -140,7 +140,8 @@ TEST(Pcf, WordsCommentsAndLineEndsAreSplitAsNextpnrSplitsThem) {
     EXPECT_EQ(lines[0].pin, "21");
     EXPECT_EQ(lines[0].end, "\r\r\n");
     EXPECT_EQ(lines[1].port, "led[0]");
-    EXPECT_EQ(VnTool::PcfNotes(lines[1]), std::vector<std::string>{"nextpnr-ice40 ignores the option '-'"});
+    EXPECT_EQ(VnTool::PcfNotes(lines[1]),
+              std::vector<std::string>{"nextpnr-ice40 ignores the option '-'"});
     EXPECT_TRUE(lines[2].noWarn);
     EXPECT_EQ(lines[3].end, "\r");
     EXPECT_EQ(pcf.Text(), text);

@@ -159,8 +159,8 @@ void WriteBoardLines(const fs::path& path, std::size_t bytes) {
         out << "\n# bank " << group % 4 << ": connector J" << group << "\n";
         for (int bit = 0; bit < 16; ++bit) {
             out << "set_io" << (bit % 4 == 0 ? " -nowarn" : "") << " bus" << group << "[" << bit
-                << "] " << static_cast<char>('A' + bit % 12) << group % 16 + 1 << "  # J"
-                << group << "." << bit + 1 << "\n";
+                << "] " << static_cast<char>('A' + bit % 12) << group % 16 + 1 << "  # J" << group
+                << "." << bit + 1 << "\n";
         }
     }
 }

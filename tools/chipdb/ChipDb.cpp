@@ -52,11 +52,12 @@ constexpr std::string_view kOtherTileSections[] = {".dsp0_tile", ".dsp1_tile", "
 // file's lines (a .buffer and a .routing for every switch), so they are told apart by
 // their name alone.
 constexpr std::string_view kSkippedSections[] = {
-    ".buffer",          ".routing",         ".net",            ".logic_tile_bits",
-    ".io_tile_bits",    ".ramb_tile_bits",  ".ramt_tile_bits", ".dsp0_tile_bits",
-    ".dsp1_tile_bits",  ".dsp2_tile_bits",  ".dsp3_tile_bits", ".ipcon_tile_bits",
-    ".colbuf",          ".extra_bits",      ".gbufin",         ".ieren",
-    ".iolatch",
+    ".buffer",          ".routing",        ".net",
+    ".logic_tile_bits", ".io_tile_bits",   ".ramb_tile_bits",
+    ".ramt_tile_bits",  ".dsp0_tile_bits", ".dsp1_tile_bits",
+    ".dsp2_tile_bits",  ".dsp3_tile_bits", ".ipcon_tile_bits",
+    ".colbuf",          ".extra_bits",     ".gbufin",
+    ".ieren",           ".iolatch",
 };
 
 enum class Section { None, Device, Tile, WantedPins, GlobalBufferPins, ExtraCell, Skipped };

@@ -313,8 +313,8 @@ bool PcfFile::ParseOwned(std::string text, std::string_view source, std::string&
         if (blank && !m_lines.empty() && m_lines.back().kind == PcfLine::Kind::Blank) {
             PcfLine& run = m_lines.back();
             const auto runAt = static_cast<std::size_t>(run.text.data() - all.data());
-            const auto lineStop = static_cast<std::size_t>(raw.text.data() - all.data()) +
-                                  raw.text.size();
+            const auto lineStop =
+                static_cast<std::size_t>(raw.text.data() - all.data()) + raw.text.size();
             run.text = all.substr(runAt, lineStop - runAt);
             run.end = raw.end;
             ++run.lineCount;

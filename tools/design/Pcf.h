@@ -30,8 +30,9 @@ namespace VnTool {
 /// message, a key of a map of names), so that the lines need not each own their words.
 struct PcfText : std::string_view {
     using std::string_view::basic_string_view;
-    PcfText(std::string_view view) : std::string_view(view) {} // NOLINT: a view is one
-    operator std::string() const { return std::string(data(), size()); } // NOLINT: as above
+    // Both implicit: a view is one, and a copy is wanted wherever a string is.
+    PcfText(std::string_view view) : std::string_view(view) {}
+    operator std::string() const { return std::string(data(), size()); }
 };
 
 inline std::string operator+(std::string a, const PcfText& b) {
@@ -57,19 +58,19 @@ inline std::string operator+(const PcfText& a, const PcfText& b) {
 struct PcfLine {
     enum class Kind : std::uint8_t { Blank, Comment, SetIo, Other };
     Kind kind = Kind::Blank;
-    bool noWarn = false;            ///< set_io -nowarn or --warn-no-port: the port may be absent
-    PcfText text;          ///< the line without its end (a run of blank lines: all
-                                    ///< but the last one's end)
-    PcfText end;           ///< the carriage returns and line feed that end it: "\n",
-                                    ///< "\r\n", "\r\r\n"; what is left for a last line
-                                    ///< without a line feed ("" or "\r")
-    PcfText command;       ///< the first word of a command line
-    PcfText port;          ///< set_io only
-    PcfText pin;           ///< set_io only
-    PcfText pullupResistor; ///< set_io -pullup_resistor's value, or empty
-    std::uint32_t number = 0;       ///< 1-based line in the file it came from; 0 for new lines
-    std::uint32_t lineCount = 1;    ///< lines of the file the record stands for
-    std::uint32_t pinAt = 0;        ///< where `pin` starts in `text`
+    bool noWarn = false;         ///< set_io -nowarn or --warn-no-port: the port may be absent
+    PcfText text;                ///< the line without its end (a run of blank lines: all
+                                 ///< but the last one's end)
+    PcfText end;                 ///< the carriage returns and line feed that end it: "\n",
+                                 ///< "\r\n", "\r\r\n"; what is left for a last line
+                                 ///< without a line feed ("" or "\r")
+    PcfText command;             ///< the first word of a command line
+    PcfText port;                ///< set_io only
+    PcfText pin;                 ///< set_io only
+    PcfText pullupResistor;      ///< set_io -pullup_resistor's value, or empty
+    std::uint32_t number = 0;    ///< 1-based line in the file it came from; 0 for new lines
+    std::uint32_t lineCount = 1; ///< lines of the file the record stands for
+    std::uint32_t pinAt = 0;     ///< where `pin` starts in `text`
 };
 
 /// What nextpnr-ice40 would warn about on a set_io line (options it ignores, words after
