@@ -189,7 +189,9 @@ TEST(PcfMemory, ALargeConstraintFileCostsAFewTimesItsTextWhateverItsLines) {
     ProbeResult board =
         Probe(VENLOMER_PCF_PROBE, scratch.folder / "board.pcf", scratch.folder / "b.out");
     ASSERT_EQ(board.status, 0);
-    EXPECT_LT(board.peakKiB - small.peakKiB, PcfAllowanceKiB(bytes) / 2);
+    // Some 140,000 lines: a record of 112 B each over the text (the sanitizer's redzones
+    // add a little); a record owning its words, as before, cost over 300 B.
+    EXPECT_LT(board.peakKiB - small.peakKiB, PcfAllowanceKiB(bytes) * 3 / 4);
 }
 
 } // namespace
