@@ -163,7 +163,7 @@ const Inputs& CheckInputs(long bits) {
             return inputs;
         }
     }
-    const fs::path folder = InputFolder();
+    const fs::path& folder = InputFolder();
     const std::string stem = "check-" + std::to_string(bits);
     const long width = bits >= 1000000 ? bits : 16;
     Inputs inputs{(folder / (stem + ".json")).string(), (folder / (stem + ".pcf")).string()};
@@ -185,6 +185,7 @@ struct Ran {
 // and its peak resident size.
 Ran Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
@@ -290,8 +291,9 @@ void AutoAssignHugePort(benchmark::State& state) {
 // What the ports themselves hold, as the heap rounds their names.
 double PortBytes(const VnTool::Design& design) {
     auto heap = [](const std::string& text) {
-        return text.capacity() > 15 ? static_cast<double>((text.capacity() + 1 + 15) / 16 * 16)
-                                    : 0.0;
+        // malloc's blocks: the request and its header, in steps of 16 bytes.
+        const std::size_t block = (text.capacity() + 1 + 15) / 16 * 16;
+        return text.capacity() > 15 ? static_cast<double>(block) : 0.0;
     };
     double bytes = static_cast<double>(design.ports.capacity() * sizeof(VnTool::DesignPort));
     for (const VnTool::DesignPort& port : design.ports) {
