@@ -349,8 +349,11 @@ const std::string& PcfOf(long mib, bool real) {
                     std::to_string(group) + "." + std::to_string(bit + 1) + "\n";
         }
     }
-    text.resize(bytes);
-    text.back() = '\n';
+    // Cut after the last whole line that fits, the rest blank lines: every line reads.
+    if (text.size() > bytes) {
+        text.resize(text.rfind('\n', bytes - 1) + 1);
+        text.resize(bytes, '\n');
+    }
     std::ofstream(file, std::ios::binary) << text;
     made.emplace_back(key, file.string());
     return made.back().second;

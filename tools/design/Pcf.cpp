@@ -421,7 +421,9 @@ void PcfFile::AppendAll(const std::vector<std::pair<std::string, std::string>>& 
         last.end = Keep(std::string(last.end) + std::string(last.end.empty() ? end : "\n"));
     }
     for (const auto& [port, pin] : assignments) {
-        const std::string_view text = Keep("set_io " + port + ' ' + pin);
+        std::string written = "set_io ";
+        written.append(port).append(1, ' ').append(pin);
+        const std::string_view text = Keep(std::move(written));
         PcfLine line;
         line.kind = PcfLine::Kind::SetIo;
         line.text = text;
