@@ -656,6 +656,14 @@ bool OffsetFits(const RawPort& raw, std::string_view source, std::string& error)
     return true;
 }
 
+std::size_t BitCount(const Module& module) {
+    std::size_t bits = 0;
+    for (const RawPort& raw : module.ports) {
+        bits += raw.bits.size();
+    }
+    return bits;
+}
+
 } // namespace
 
 bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, std::string& error) {
@@ -682,11 +690,7 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
     design.ledDriver = top->ledDriver;
     // One allocation for every bit: grown by doubling, a design of millions of bits would
     // hold the old array and the new at once.
-    std::size_t bits = 0;
-    for (const RawPort& raw : top->ports) {
-        bits += raw.bits.size();
-    }
-    design.ports.reserve(design.ports.size() + bits);
+    design.ports.reserve(design.ports.size() + BitCount(*top));
     for (const RawPort& raw : top->ports) {
         if (!OffsetFits(raw, source, error)) {
             return false;
