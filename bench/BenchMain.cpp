@@ -178,6 +178,39 @@ const Target kTargets[] = {
      2.0, "per design: 100k within 2x of 10k"},
     {Kind::Reference, "  (its peak memory growth per design, bytes)", "ngd/read_100k_peak", nullptr,
      0, "at 100k"},
+    // The pin tools as programs on the 8k in ct256, from start to exit. Linear: four times
+    // the bits take about four times as long (less, for the fixed start); a quadratic
+    // check takes sixteen.
+    {Kind::Goal, "pins check, ports of 40k bits vs 10k", "pins/check_40k", "pins/check_10k", 6.0,
+     "<= 6x for 4x the bits (linear)"},
+    {Kind::Reference, "  (ports of 20k bits vs 10k)", "pins/check_20k", "pins/check_10k", 0,
+     "for reference"},
+    {Kind::Goal, "pins check, one port of 1M bits", "pins/check_1m", nullptr, 2e9, "<= 2 s"},
+    {Kind::Goal, "pins check, 1000 ports, 2000-line board file", "pins/check_board_1000", nullptr,
+     2e7, "<= 20 ms"},
+    {Kind::Bound, "  bound: the program started and ended", "pins/start", nullptr, 2e7,
+     "venlomer --help, to its exit"},
+    {Kind::Goal, "pins check, 1000 ports, 2000-line board file", "pins/check_board_1000",
+     "pins/nextpnr_board_1000", 0.05, "<= 0.05x nextpnr-ice40 to its verdict"},
+    {Kind::Bound, "  bound: the program started and ended", "pins/start", "pins/nextpnr_board_1000",
+     0.05, "venlomer --help, vs nextpnr-ice40"},
+    {Kind::Goal, "pins assign --auto, one port of 4M bits", "pins/assign_auto_4m",
+     "pins/read_ports_4m", 2.0, "refused within 2x of reading its ports"},
+    {Kind::Goal, "  its netlist read: peak above the ports", "pins/read_ports_4m_peak", nullptr,
+     64.0 * 1024 * 1024, "<= 64 MiB"},
+    {Kind::Goal, "constraint file, 2 MiB of empty lines: peak", "pcf/read_empty_2mib_peak", nullptr,
+     38.0 * 1024 * 1024, "<= 38 MiB, 3x the file + 32 MiB"},
+    {Kind::Goal, "constraint file, 16 MiB of empty lines: peak", "pcf/read_empty_16mib_peak",
+     nullptr, 80.0 * 1024 * 1024, "<= 80 MiB, 3x the file + 32 MiB"},
+    {Kind::Goal, "constraint file, 2 MiB of board lines: peak", "pcf/read_real_2mib_peak", nullptr,
+     38.0 * 1024 * 1024, "<= 38 MiB, 3x the file + 32 MiB"},
+    {Kind::Goal, "constraint file, 16 MiB of board lines: peak", "pcf/read_real_16mib_peak",
+     nullptr, 80.0 * 1024 * 1024, "<= 80 MiB, 3x the file + 32 MiB"},
+    // The same 64 ports either way: the peak follows them, not the blanks.
+    {Kind::Goal, "netlist with 500 MiB of blanks: peak", "design/ports_spacious_500mib_peak",
+     nullptr, 8.0 * 1024 * 1024, "<= 8 MiB, as without them"},
+    {Kind::Reference, "  (the same ports without the blanks)", "design/ports_spacious_0mib_peak",
+     nullptr, 0, "peak"},
     {Kind::Reference, "20 MB project description, host lookup: time", "project/lookup_20mb",
      "project/read_bytes_20mb", 0, "vs reading its bytes"},
     // The bound the tool's process test holds the whole run to: three times the text and a
@@ -264,6 +297,8 @@ std::string FormatRatios(const Row& row) {
         if (v == v && !row.HasBaseline() && row.unit[0] == 'B' && v >= 1024.0 * 1024) {
             // No baseline: the "ratio" is the figure itself.
             std::snprintf(cell, sizeof cell, "%5.1fMi", v / (1024.0 * 1024));
+        } else if (v == v && !row.HasBaseline() && row.unit[0] == 'n' && v >= 1e6) {
+            std::snprintf(cell, sizeof cell, "%5.0fms", v / 1e6);
         } else if (v == v) {
             std::snprintf(cell, sizeof cell, v < 100 ? "%7.3f" : "%7.0f", v);
         } else {
@@ -347,6 +382,7 @@ int main(int argc, char** argv) {
     VnBench::RegisterLibraryBenchmarks();
     VnBench::RegisterHolderBenchmarks();
     VnBench::RegisterDesignBenchmarks();
+    VnBench::RegisterPinsBenchmarks();
     VnBench::CollectingReporter reporter;
     const std::string loadBefore = VnBench::LoadAverage();
     benchmark::RunSpecifiedBenchmarks(&reporter);

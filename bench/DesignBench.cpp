@@ -88,6 +88,8 @@ const std::string& BigNetlist() {
     return path;
 }
 
+} // namespace
+
 // A line of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
 double StatusMiB(const char* wanted) {
     std::ifstream status("/proc/self/status");
@@ -121,7 +123,7 @@ double PeakMiB(double start) {
 
 // The verdict table takes one value per benchmark: time per read from the timed
 // variant, the peak in bytes from the memory variant (range argument 1).
-void Report(benchmark::State& state, double peakMiB) {
+void ReportPeak(benchmark::State& state, double peakMiB) {
     state.counters["peak_rss_mib"] = peakMiB;
     if (state.range(0) == 1) {
         state.counters["bytes_per_object"] = peakMiB * (1 << 20);
@@ -129,6 +131,8 @@ void Report(benchmark::State& state, double peakMiB) {
         state.SetItemsProcessed(state.iterations());
     }
 }
+
+namespace {
 
 void PortsOfBigNetlist(benchmark::State& state) {
     const std::string& path = BigNetlist();
@@ -143,8 +147,10 @@ void PortsOfBigNetlist(benchmark::State& state) {
         }
         peak = std::max(peak, PeakMiB(start));
     }
-    Report(state, peak);
+    ReportPeak(state, peak);
 }
+
+} // namespace
 
 // The least any reader of a file does: every byte through a small buffer, nothing kept.
 void ReadBytes(benchmark::State& state, const std::string& path) {
@@ -164,8 +170,10 @@ void ReadBytes(benchmark::State& state, const std::string& path) {
         benchmark::DoNotOptimize(sum);
         peak = std::max(peak, PeakMiB(start));
     }
-    Report(state, peak);
+    ReportPeak(state, peak);
 }
+
+namespace {
 
 void ReadBytesOfBigNetlist(benchmark::State& state) {
     ReadBytes(state, BigNetlist());
@@ -197,7 +205,7 @@ void ReadLargestChipDb(benchmark::State& state) {
         benchmark::DoNotOptimize(db);
         peak = std::max(peak, PeakMiB(start));
     }
-    Report(state, peak);
+    ReportPeak(state, peak);
 }
 
 void ReadBytesOfLargestChipDb(benchmark::State& state) {
@@ -254,7 +262,7 @@ const std::string& Ngd(bool large) {
     return path;
 }
 
-// Time and peak per design: range(0) picks the measurement as Report does, range(1) is
+// Time and peak per design: range(0) picks the measurement as ReportPeak does, range(1) is
 // 1 for the large file.
 void ReadNgd(benchmark::State& state) {
     const bool large = state.range(1) == 1;
@@ -352,7 +360,7 @@ void LookUpBigProject(benchmark::State& state) {
     }
     CloseHostProject();
     ::unsetenv("VENLOMER_PROJECT");
-    Report(state, peak);
+    ReportPeak(state, peak);
 }
 
 void ReadBytesOfBigDescription(benchmark::State& state) {

@@ -42,6 +42,20 @@ void RegisterBaselines();
 void RegisterLibraryBenchmarks();
 void RegisterHolderBenchmarks();
 void RegisterDesignBenchmarks();
+void RegisterPinsBenchmarks();
+
+/// A line of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
+double StatusMiB(const char* wanted);
+/// Resets the process's peak resident mark to the resident set now and returns that set,
+/// so that PeakMiB(start) is the growth of what runs in between, whatever earlier
+/// benchmarks left resident.
+double ResetPeak();
+double PeakMiB(double start);
+/// The value the verdict table takes: time per read (range argument 0), or the peak in
+/// bytes (range argument 1).
+void ReportPeak(benchmark::State& state, double peakMiB);
+/// The least any reader of a file does: every byte through a small buffer, nothing kept.
+void ReadBytes(benchmark::State& state, const std::string& path);
 
 /// The whole table is measured this many times; the repetitions of every benchmark are
 /// dealt round-robin into the runs.

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -122,10 +124,22 @@ bool SameMeaning(const VnTool::PcfLine& a, const VnTool::PcfLine& b) {
 // A line that came from the file keeps its text unless an edit was about its port, and
 // then only its pin changes; its line end stays, but for a last line without a line feed,
 // which gets one when a line follows it.
-void CheckKeptLine(const VnTool::PcfLine& now, const std::vector<VnTool::PcfLine>& before,
+// The records of a file by the number of their first line (runs of blank lines are one).
+using ByNumber = std::map<std::uint32_t, VnTool::PcfLine>;
+
+ByNumber Numbered(const std::vector<VnTool::PcfLine>& lines) {
+    ByNumber numbered;
+    for (const VnTool::PcfLine& line : lines) {
+        numbered.emplace(line.number, line);
+    }
+    return numbered;
+}
+
+void CheckKeptLine(const VnTool::PcfLine& now, const ByNumber& before,
                    const std::vector<std::string>& touched) {
-    Check(now.number >= 1 && now.number <= before.size());
-    const VnTool::PcfLine& was = before[now.number - 1];
+    auto found = before.find(now.number);
+    Check(found != before.end());
+    const VnTool::PcfLine& was = found->second;
     bool edited = now.kind == VnTool::PcfLine::Kind::SetIo &&
                   std::find(touched.begin(), touched.end(), now.port) != touched.end();
     if (edited) {
@@ -137,30 +151,41 @@ void CheckKeptLine(const VnTool::PcfLine& now, const std::vector<VnTool::PcfLine
         Check(now.text == was.text && SameMeaning(now, was));
     }
     bool lastWithoutFeed =
-        now.number == before.size() && (was.end.empty() || was.end.back() != '\n');
+        now.number == before.rbegin()->first && (was.end.empty() || was.end.back() != '\n');
     Check(now.end == was.end ||
           (lastWithoutFeed && now.end.starts_with(was.end) && now.end.ends_with("\n")));
 }
 
 // The file's lines come out in their order, none lost but the touched ports' set_io lines.
-void CheckKeptLines(const std::vector<VnTool::PcfLine>& now,
-                    const std::vector<VnTool::PcfLine>& before,
+void CheckKeptLines(const std::vector<VnTool::PcfLine>& now, const ByNumber& before,
                     const std::vector<std::string>& touched) {
-    std::vector<bool> kept(before.size(), false);
-    std::size_t last = 0;
+    std::set<std::uint32_t> kept;
+    std::uint32_t last = 0;
     for (const VnTool::PcfLine& line : now) {
         if (line.number != 0) {
             CheckKeptLine(line, before, touched);
             Check(line.number > last);
             last = line.number;
-            kept[line.number - 1] = true;
+            kept.insert(line.number);
         }
     }
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        bool mayGo = before[i].kind == VnTool::PcfLine::Kind::SetIo &&
-                     std::find(touched.begin(), touched.end(), before[i].port) != touched.end();
-        Check(kept[i] || mayGo);
+    for (const auto& [number, was] : before) {
+        bool mayGo = was.kind == VnTool::PcfLine::Kind::SetIo &&
+                     std::find(touched.begin(), touched.end(), was.port) != touched.end();
+        Check(kept.count(number) != 0 || mayGo);
     }
+}
+
+// What a file means, without its blank lines: a run of them may join the next once the
+// set_io line between them is gone.
+std::vector<VnTool::PcfLine> Meaningful(const std::vector<VnTool::PcfLine>& lines) {
+    std::vector<VnTool::PcfLine> kept;
+    for (const VnTool::PcfLine& line : lines) {
+        if (line.kind != VnTool::PcfLine::Kind::Blank) {
+            kept.push_back(line);
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -174,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Check(pcf.Text() == text);
-    const std::vector<VnTool::PcfLine> before = pcf.Lines();
+    const ByNumber before = Numbered(pcf.Lines());
     Plan expected = VnTool::PcfAssignments(pcf);
     Tail tail(text);
     const std::vector<std::string> touched = Edit(pcf, tail, expected);
@@ -182,11 +207,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     VnTool::PcfFile back;
     Check(back.Parse(pcf.Text(), "fuzz.pcf", error));
-    Check(back.Lines().size() == pcf.Lines().size());
-    for (std::size_t i = 0; i < pcf.Lines().size(); ++i) {
-        const VnTool::PcfLine& now = pcf.Lines()[i];
-        Check(SameMeaning(back.Lines()[i], now) && back.Lines()[i].text == now.text &&
-              back.Lines()[i].end == now.end);
+    Check(back.Text() == pcf.Text());
+    const auto read = Meaningful(back.Lines());
+    const auto made = Meaningful(pcf.Lines());
+    Check(read.size() == made.size());
+    for (std::size_t i = 0; i < made.size() && i < read.size(); ++i) {
+        Check(SameMeaning(read[i], made[i]) && read[i].text == made[i].text &&
+              read[i].end == made[i].end);
     }
     CheckKeptLines(pcf.Lines(), before, touched);
     return 0;

@@ -1,9 +1,11 @@
 //===-- bench/editor/EditorLoad.cpp - the editor's server under load ---------------===//
 //
-// The editor in-process on a loopback port, on a chip database and a generated design of
-// 200 ports: 50 clients search at once for a while (no request may fail), then one client
-// measures a search and an assignment with its checks on their own. Prints the rows of
-// the benchmark table in its style: measurement, ours, per run, target, verdict.
+// The editor in-process on a loopback port, on the largest package and a generated design
+// of 1,000 ports: 50 clients search at once for a while (no request may fail), then one
+// client measures a search and an assignment with its checks on their own. Beside them,
+// the opening of a design of 40,000 bits, and the memory of 1,000 undo steps on a 2 MB
+// constraint file. Prints the rows of the benchmark table in its style: measurement,
+// ours, per run, target, verdict.
 //
 // The issue's targets are milliseconds on the machine at hand, so unlike the library's
 // rows these are absolute. The opening and the one-client percentiles are measured in
@@ -19,6 +21,8 @@
 #include "Machine.h"
 #include "Server.h"
 
+#include "Port/SafeFile.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -31,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -42,13 +47,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// 25 buses of 8 bits: 200 ports, as a board's data lines come.
-std::string Design() {
+// Buses of 8 bits, as a board's data lines come: 125 of them are 1,000 ports.
+constexpr int kBuses = 125;
+
+std::string Design(int buses = kBuses, int width = 8) {
     std::string ports;
     int bit = 2;
-    for (int bus = 0; bus < 25; ++bus) {
+    for (int bus = 0; bus < buses; ++bus) {
         std::string bits;
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < width; ++i) {
             bits += (i == 0 ? "" : ", ") + std::to_string(bit++);
         }
         ports += std::string(bus == 0 ? "" : ",\n") + "\"d" + std::to_string(bus) +
@@ -105,6 +112,26 @@ void Row(const char* what, const Runs& runs, int measured, double limit, int& mi
                 verdict);
 }
 
+// The least work the documented behaviour forces on the goal above it, measured alone:
+// when it exceeds the goal's limit in every run, no implementation meets that goal here.
+void BoundRow(const char* what, const Runs& runs, double limit) {
+    char perRun[40] = "";
+    int beyond = 0;
+    for (double run : runs) {
+        char cell[12];
+        std::snprintf(cell, sizeof cell, "%7.2f", run);
+        std::strcat(perRun, cell);
+        beyond += run >= limit ? 1 : 0;
+    }
+    char target[40];
+    std::snprintf(target, sizeof target, "the goal's < %.0f ms", limit);
+    std::printf("%-46s %9.2f ms %12s  %-21s  %-36s %s\n", what,
+                *std::max_element(runs.begin(), runs.end()), "-", perRun, target,
+                beyond == kRuns ? "bound exceeds the limit"
+                : beyond > 0    ? "bound exceeds it in some runs"
+                                : "bound within the limit");
+}
+
 const char* const kSearches[] = {
     R"({"property": "Bank", "value": "0", "flags": ["exact"]})",
     R"({"property": "Name", "value": "^[AB]1[0-9]$", "flags": ["regexp"]})",
@@ -142,8 +169,8 @@ std::pair<double, double> OneClient(int port, int count, long& failures) {
     }
     const char* const pins[] = {"A1", "A2", "B3", "C3"};
     for (int i = 0; i < count; ++i) {
-        std::string body = "{\"port\": \"d" + std::to_string(i % 25) + "[" + std::to_string(i % 8) +
-                           "]\", \"pin\": \"" + pins[i % 4] + "\"}";
+        std::string body = "{\"port\": \"d" + std::to_string(i % kBuses) + "[" +
+                           std::to_string(i % 8) + "]\", \"pin\": \"" + pins[i % 4] + "\"}";
         auto start = Clock::now();
         auto result = client.Post("/api/assign", body, "application/json");
         assign.push_back(Ms(Clock::now() - start));
@@ -153,6 +180,88 @@ std::pair<double, double> OneClient(int port, int count, long& failures) {
         client.Post("/api/unassign", body, "application/json");
     }
     return {Percentile(search, 0.99), Percentile(assign, 0.99)};
+}
+
+// The least an assignment does besides its checks: the plan's unsaved text goes to the
+// recovery file, written whole and synced, so that a crash loses nothing. The p99 of
+// `count` such writes of a small plan's text.
+double RecoveryWriteP99(const fs::path& dir, int count) {
+    const std::string text = "set_io d0[0] A1\nset_io d0[1] A2\n";
+    std::vector<double> times;
+    std::string error;
+    for (int i = 0; i < count; ++i) {
+        auto start = Clock::now();
+        if (!Port::WriteFileSafely((dir / "bound.pcf.recovery").string(), text, error)) {
+            std::fprintf(stderr, "editor-load: %s\n", error.c_str());
+            return -1;
+        }
+        times.push_back(Ms(Clock::now() - start));
+    }
+    return Percentile(times, 0.99);
+}
+
+// Three openings, each by an editor of its own.
+Runs OpenRuns(const VnTool::EditorFiles& files) {
+    Runs runs{};
+    for (double& run : runs) {
+        VnTool::Editor once;
+        run = Open(once, files);
+    }
+    return runs;
+}
+
+double StatusMiB(const char* wanted) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == wanted) {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+// The peak resident mark set back to the resident set now (Linux: 5 to clear_refs),
+// after the heap's free pages go back: what follows is measured as its own growth.
+double ResetPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return StatusMiB("VmRSS:");
+}
+
+// A board's constraint file of about 2 MB: the design's first ports on pins, and the
+// board's pinout documented in comments, as hand-kept files grow.
+void WriteLargePcf(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "set_io d0[0] A1\nset_io d0[1] B1\n";
+    for (long i = 0; out.tellp() < 2000000; ++i) {
+        out << "# J" << i / 40 << " pin " << i % 40 + 1 << ": net BRD_SIG" << i
+            << ", series resistor R" << 100 + i << " 33R, length 41.5 mm, bank " << i % 4 << "\n";
+    }
+}
+
+// The growth of the process's peak over 1,000 assignments, each an undo step, on a 2 MB
+// file: each step keeps the lines it changed. The MiB, or a negative number when an
+// assignment failed.
+double UndoPeakMiB(const fs::path& dir, const std::string& chipDb, const std::string& package) {
+    std::ofstream(dir / "undo.json") << Design();
+    WriteLargePcf(dir / "undo.pcf");
+    VnTool::EditorFiles files{
+        (dir / "undo.json").string(), (dir / "undo.pcf").string(), {chipDb, package, ""}};
+    VnTool::Editor editor;
+    Open(editor, files);
+    const double start = ResetPeak();
+    for (int step = 0; step < 1000; ++step) {
+        const std::string body = std::string("{\"port\": \"d0[0]\", \"pin\": \"") +
+                                 (step % 2 == 0 ? "A2" : "A1") + "\"}";
+        if (editor.Handle("POST", "/api/assign", body).status != 200) {
+            return -1;
+        }
+    }
+    return StatusMiB("VmHWM:") - start;
 }
 
 } // namespace
@@ -181,13 +290,13 @@ int main(int argc, char** argv) {
     VnTool::EditorFiles files{
         (dir / "top.json").string(), (dir / "top.pcf").string(), {chipDb, package, ""}};
 
-    Runs ready{};
-    for (std::size_t r = 1; r < kRuns; ++r) {
-        VnTool::Editor once;
-        ready[r] = Open(once, files);
-    }
+    const Runs ready = OpenRuns(files);
+    std::ofstream(dir / "wide.json") << Design(2500, 16);
+    const Runs wide = OpenRuns(
+        {(dir / "wide.json").string(), (dir / "wide.pcf").string(), {chipDb, package, ""}});
+    const double undoPeak = UndoPeakMiB(dir, chipDb, package);
     VnTool::Editor editor;
-    ready[0] = Open(editor, files);
+    Open(editor, files);
 
     VnTool::EditorServer server(editor);
     std::string error;
@@ -236,9 +345,11 @@ int main(int argc, char** argv) {
 
     Runs search{};
     Runs assign{};
+    Runs recovery{};
     long oneClientFailures = 0;
     for (std::size_t r = 0; r < kRuns; ++r) {
         std::tie(search[r], assign[r]) = OneClient(server.Port(), 400, oneClientFailures);
+        recovery[r] = RecoveryWriteP99(dir, 400);
     }
     failures += oneClientFailures;
     server.Stop();
@@ -249,20 +360,28 @@ int main(int argc, char** argv) {
                 VnBench::LogicalCpus());
     std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.c_str(),
                 VnBench::LoadAverage().c_str());
-    std::printf("editor on %s %s, a design of 200 ports; %d runs of 400 requests per "
+    std::printf("editor on %s %s, a design of 1000 ports; %d runs of 400 requests per "
                 "percentile, ours the worst run; the load once, %d clients for %d s\n",
                 fs::path(chipDb).filename().c_str(), package.c_str(), kRuns, clients, seconds);
     std::printf("\n%-46s %12s %12s  %-21s  %-36s %s\n", "measurement", "ours", "baseline",
                 "per run", "target", "verdict");
     int missed = 0;
-    Row("editor: open + first device, state, tree", ready, kRuns, 1000, missed);
-    Row("editor: search p99, one client", search, kRuns, 20, missed);
-    Row("editor: assignment + checks p99, one client", assign, kRuns, 20, missed);
+    Row("editor: open + first device, state, tree", ready, kRuns, 300, missed);
+    Row("editor: search p99, one client", search, kRuns, 5, missed);
+    Row("editor: assignment + checks p99, one client", assign, kRuns, 5, missed);
+    BoundRow("  bound: the recovery file written, p99", recovery, 5);
+    Row("editor: open, a design of 40k bits", wide, kRuns, 1000, missed);
     char what[64];
     std::snprintf(what, sizeof what, "editor: search p50 under load (%zu req.)", loaded.size());
     Row(what, {Percentile(loaded, 0.5)}, 1, 0, missed);
     Row("editor: search p99 under load", {Percentile(loaded, 0.99)}, 1, 0, missed);
     std::printf("%-46s %12ld %12s  %-21s  %-36s %s\n", "editor: failed requests", failures.load(),
                 "-", "", "none", failures == 0 ? "met" : "NOT MET");
+    // Memory, not time: measured once, as it does not depend on a neighbour's load.
+    const bool undoMet = undoPeak >= 0 && undoPeak <= 64;
+    std::printf("%-46s %9.1f MiB %12s  %-21s  %-36s %s\n",
+                "editor: 1000 undo steps, 2 MB file: peak", undoPeak, "-", "", "<= 64 MiB",
+                undoMet ? "met" : "NOT MET");
+    missed += undoMet ? 0 : 1;
     return failures == 0 && missed == 0 ? 0 : 1;
 }

@@ -144,7 +144,8 @@ TEST(Pcf, WordsCommentsAndLineEndsAreSplitAsNextpnrSplitsThem) {
     EXPECT_EQ(lines[0].pin, "21");
     EXPECT_EQ(lines[0].end, "\r\r\n");
     EXPECT_EQ(lines[1].port, "led[0]");
-    EXPECT_EQ(lines[1].notes, std::vector<std::string>{"nextpnr-ice40 ignores the option '-'"});
+    EXPECT_EQ(VnTool::PcfNotes(lines[1]),
+              std::vector<std::string>{"nextpnr-ice40 ignores the option '-'"});
     EXPECT_TRUE(lines[2].noWarn);
     EXPECT_EQ(lines[3].end, "\r");
     EXPECT_EQ(pcf.Text(), text);
@@ -173,10 +174,62 @@ TEST(Pcf, WhatNextpnrIgnoresIsNotedOnTheLine) {
     ASSERT_TRUE(pcf.Parse("set_io -bogus a 1\nset_io b 2 extra\n", "p.pcf", error)) << error;
     ASSERT_EQ(pcf.Lines().size(), 2u);
     EXPECT_EQ(pcf.Lines()[0].port, "a");
-    EXPECT_EQ(pcf.Lines()[0].notes,
+    EXPECT_EQ(VnTool::PcfNotes(pcf.Lines()[0]),
               std::vector<std::string>{"nextpnr-ice40 ignores the option '-bogus'"});
-    EXPECT_EQ(pcf.Lines()[1].notes,
+    EXPECT_EQ(VnTool::PcfNotes(pcf.Lines()[1]),
               std::vector<std::string>{"nextpnr-ice40 ignores the words after the pin"});
+}
+
+// Blank lines carry nothing for the placer: a run of them is one record, and the lines
+// after it keep their numbers for messages.
+TEST(Pcf, ARunOfBlankLinesIsOneRecordAndLinesAfterItKeepTheirNumbers) {
+    PcfFile pcf;
+    std::string error;
+    const std::string text = "\r\n \t\n\n# pins\n\n\nset_io a 1\n  \n\n";
+    ASSERT_TRUE(pcf.Parse(text, "p.pcf", error)) << error;
+    const auto& lines = pcf.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].kind, PcfLine::Kind::Blank);
+    EXPECT_EQ(lines[0].lineCount, 3u);
+    EXPECT_EQ(lines[1].number, 4u);
+    EXPECT_EQ(lines[2].lineCount, 2u);
+    EXPECT_EQ(lines[3].number, 7u);
+    EXPECT_EQ(lines[3].port, "a");
+    EXPECT_EQ(lines[4].number, 8u);
+    EXPECT_EQ(pcf.Text(), text);
+    EXPECT_FALSE(pcf.Parse(text + "\n\nset_io b\n", "p.pcf", error));
+    EXPECT_EQ(error, "p.pcf:12: expected 'set_io [options] PORT PIN'");
+
+    // A constraint added takes the first line end of the file, which a run of blank
+    // lines holds inside it.
+    pcf.Parse(text, "p.pcf", error);
+    pcf.Assign("b", "2");
+    pcf.Unassign("a");
+    EXPECT_EQ(pcf.Text(), "\r\n \t\n\n# pins\n\n\n  \n\nset_io b 2\r\n");
+}
+
+// The lines are views of the text the model keeps; a copy shares it, so a copy edited
+// and kept after the original is gone still reads and writes its own lines.
+TEST(Pcf, ACopyOutlivesTheModelItWasTakenFrom) {
+    PcfFile copy;
+    {
+        PcfFile pcf;
+        std::string error;
+        ASSERT_TRUE(pcf.Parse(kUserFile, "p.pcf", error)) << error;
+        copy = pcf;
+        pcf.Assign("clk", "44");
+    }
+    copy.Assign("led[0]", "B12");
+    copy.Assign("new", "C3");
+    const std::string text = copy.Text();
+    EXPECT_NE(text.find("set_io led[0] B12\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("clk 21 "), std::string::npos) << text;
+    PcfFile back;
+    std::string error;
+    ASSERT_TRUE(back.Parse(text, "p.pcf", error)) << error;
+    EXPECT_EQ(VnTool::PcfAssignments(back), VnTool::PcfAssignments(copy));
+    EXPECT_EQ(copy.Lines()[2].port, "clk");
+    EXPECT_EQ(copy.Lines()[2].command, "set_io");
 }
 
 TEST(Pcf, AMissingFileIsAnEmptyPlanOnlyWhenAskedFor) {

@@ -1,8 +1,9 @@
-//===-- tests/design/PortsMemoryTest.cpp - a netlist's ports cost memory for ports only -===//
+//===-- tests/design/PortsMemoryTest.cpp - large inputs cost memory for what they mean -===//
 //
-// A memory bound, not a timing: the ports of a netlist of many megabytes are read in a
-// child process whose peak resident size must stay close to that of reading a tiny
-// netlist of the same shape.
+// Memory bounds, not timings: a netlist of many megabytes, and a constraint file of
+// millions of lines, are read in a child process whose peak resident size must stay close
+// to that of reading a tiny file of the same shape (plus, for the constraint file, a few
+// times its size: its lines are kept byte for byte).
 //
 //===------------------------------------------------------------------------------===//
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ struct ProbeResult {
     std::string output;
 };
 
-ProbeResult Probe(const fs::path& netlist, const fs::path& outFile) {
+ProbeResult Probe(const char* program, const fs::path& input, const fs::path& outFile) {
     ProbeResult result;
     pid_t child = fork();
     if (child == 0) {
@@ -65,7 +66,7 @@ ProbeResult Probe(const fs::path& netlist, const fs::path& outFile) {
         const char* asan = std::getenv("ASAN_OPTIONS");
         std::string options = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=4";
         setenv("ASAN_OPTIONS", options.c_str(), 1);
-        execl(VENLOMER_PORTS_PROBE, VENLOMER_PORTS_PROBE, netlist.c_str(), nullptr);
+        execl(program, program, input.c_str(), nullptr);
         _exit(127);
     }
     int status = 0;
@@ -90,8 +91,8 @@ TEST(PortsMemory, ReadingFiftyMegabytesOfCellsKeepsThemOutOfMemory) {
     auto size = fs::file_size(folder / "large.json", ec);
     EXPECT_GT(size, 50u * 1024 * 1024);
 
-    ProbeResult small = Probe(folder / "small.json", folder / "small.out");
-    ProbeResult large = Probe(folder / "large.json", folder / "large.out");
+    ProbeResult small = Probe(VENLOMER_PORTS_PROBE, folder / "small.json", folder / "small.out");
+    ProbeResult large = Probe(VENLOMER_PORTS_PROBE, folder / "large.json", folder / "large.out");
     fs::remove_all(folder, ec);
 
     ASSERT_EQ(small.status, 0);
@@ -101,6 +102,96 @@ TEST(PortsMemory, ReadingFiftyMegabytesOfCellsKeepsThemOutOfMemory) {
     EXPECT_EQ(large.output, "6 1");
     EXPECT_LT(large.peakKiB - small.peakKiB, 64L * 1024)
         << "small " << small.peakKiB << " KiB, large " << large.peakKiB << " KiB";
+}
+
+// A folder of the test's own, removed when it ends.
+struct Scratch {
+    fs::path folder = fs::temp_directory_path() /
+                      ("venlomer-memory-" + std::to_string(static_cast<long>(getpid())) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Scratch() { fs::create_directories(folder); }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+// The netlist of three ports with `spaces` of blanks and line ends between each of its
+// tokens after the ports, as a pretty printer gone wrong writes it.
+void WriteSpaciousNetlist(const fs::path& path, std::size_t spaces) {
+    std::ofstream out(path, std::ios::binary);
+    const std::string gap = [&] {
+        std::string text(spaces, ' ');
+        for (std::size_t i = 0; i < text.size(); i += 80) {
+            text[i] = '\n';
+        }
+        return text;
+    }();
+    out << "{\"creator\": \"test\", \"modules\": {\"top\": {\"attributes\": {\"top\": \"1\"},"
+           "\"ports\": {\"clk\": {\"direction\": \"input\", \"bits\": [2]},"
+           "\"led\": {\"direction\": \"output\", \"bits\": [3, 4]}}"
+        << gap << "," << gap << "\"cells\"" << gap << ":" << gap << "{" << gap << "}" << gap
+        << "}}}\n";
+}
+
+TEST(PortsMemory, BlanksBetweenTokensAreNotHeldWhileTheNextOneIsRead) {
+    Scratch scratch;
+    WriteSpaciousNetlist(scratch.folder / "small.json", 10);
+    WriteSpaciousNetlist(scratch.folder / "large.json", std::size_t{12} << 20);
+    ProbeResult small =
+        Probe(VENLOMER_PORTS_PROBE, scratch.folder / "small.json", scratch.folder / "s.out");
+    ProbeResult large =
+        Probe(VENLOMER_PORTS_PROBE, scratch.folder / "large.json", scratch.folder / "l.out");
+    ASSERT_EQ(small.status, 0);
+    ASSERT_EQ(large.status, 0);
+    EXPECT_EQ(large.output, "3 0");
+    // 60 MiB of blanks; a reader that keeps a token's text from the last token on holds
+    // all of one gap, 12 MiB, and more while its buffer doubles.
+    EXPECT_LT(large.peakKiB - small.peakKiB, 8L * 1024)
+        << "small " << small.peakKiB << " KiB, large " << large.peakKiB << " KiB";
+}
+
+// Lines as a board's constraint file has them: a comment over each bank's group, set_io
+// lines with options and the connector pin they go to, blank lines between groups.
+void WriteBoardLines(const fs::path& path, std::size_t bytes) {
+    std::ofstream out(path, std::ios::binary);
+    for (long group = 0; static_cast<std::size_t>(out.tellp()) < bytes; ++group) {
+        out << "\n# bank " << group % 4 << ": connector J" << group << "\n";
+        for (int bit = 0; bit < 16; ++bit) {
+            out << "set_io" << (bit % 4 == 0 ? " -nowarn" : "") << " bus" << group << "[" << bit
+                << "] " << static_cast<char>('A' + bit % 12) << group % 16 + 1 << "  # J" << group
+                << "." << bit + 1 << "\n";
+        }
+    }
+}
+
+// The peak a constraint file of `bytes` may cost above a tiny one: its text, kept, and
+// twice that for what is read out of it, and a fixed allowance.
+long PcfAllowanceKiB(std::size_t bytes) {
+    return static_cast<long>(3 * bytes / 1024) + 32L * 1024;
+}
+
+TEST(PcfMemory, ALargeConstraintFileCostsAFewTimesItsTextWhateverItsLines) {
+    Scratch scratch;
+    const std::size_t bytes = std::size_t{4} << 20;
+    std::ofstream(scratch.folder / "empty.pcf", std::ios::binary) << std::string(bytes, '\n');
+    WriteBoardLines(scratch.folder / "board.pcf", bytes);
+    WriteBoardLines(scratch.folder / "small.pcf", 100);
+    ProbeResult small =
+        Probe(VENLOMER_PCF_PROBE, scratch.folder / "small.pcf", scratch.folder / "s.out");
+    ASSERT_EQ(small.status, 0);
+    // 4 Mi empty lines were a record of some 250 B each, a gigabyte in all.
+    ProbeResult empty =
+        Probe(VENLOMER_PCF_PROBE, scratch.folder / "empty.pcf", scratch.folder / "e.out");
+    ASSERT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.output, "1 0");
+    EXPECT_LT(empty.peakKiB - small.peakKiB, PcfAllowanceKiB(bytes) / 2);
+    ProbeResult board =
+        Probe(VENLOMER_PCF_PROBE, scratch.folder / "board.pcf", scratch.folder / "b.out");
+    ASSERT_EQ(board.status, 0);
+    // Some 140,000 lines: a record of 112 B each over the text (the sanitizer's redzones
+    // add a little); a record owning its words, as before, cost over 300 B.
+    EXPECT_LT(board.peakKiB - small.peakKiB, PcfAllowanceKiB(bytes) * 3 / 4);
 }
 
 } // namespace

@@ -132,6 +132,19 @@ struct Bad {
     const char* message; // the start of the one-line error
 };
 
+// Blanks are skipped between tokens only: inside a name they are part of it, after an
+// escaped quote too.
+TEST(YosysPorts, BlanksInsideNamesAreKept) {
+    Design design;
+    std::string error;
+    ASSERT_TRUE(Read("{\"modules\": {\"top\": {\"ports\": {\"a  \\\"  b\"  :  {\"direction\": "
+                     "\"input\",\n\n   \"bits\": [2, 3]}}}}}",
+                     design, error))
+        << error;
+    ASSERT_EQ(design.ports.size(), 2u);
+    EXPECT_EQ(design.ports[0].name, "a  \"  b[0]");
+}
+
 TEST(YosysPorts, BadInputIsRefusedInOneLineNamingFileAndLine) {
     const Bad cases[] = {
         {"", "n.json:1: malformed JSON: "},
@@ -150,6 +163,11 @@ TEST(YosysPorts, BadInputIsRefusedInOneLineNamingFileAndLine) {
         {"{\"modules\": {\"m\": {\"ports\": {\n\"p\": {\"direction\": \"sideways\", \"bits\": "
          "[2]}}}}}",
          "n.json:2: not a yosys netlist: port \"p\" has direction \"sideways\""},
+        // Runs of blank lines before the fault still count.
+        {"{\n \t\n\r\n  ,}", "n.json:4: malformed JSON: "},
+        {"{\"modules\": {\"m\": {\"ports\": {\n  \n\n  \"p\": {\"direction\":   \"sideways\", "
+         "\"bits\": [2]}}}}}",
+         "n.json:4: not a yosys netlist: port \"p\" has direction \"sideways\""},
         {"{\"modules\": {\"m\": {\"ports\": {\"p\": {\"direction\": \"input\"}}}}}",
          "n.json:1: not a yosys netlist: port \"p\" has no bits"},
         {"{\"modules\": {\"m\": {\"ports\": {\"p\": {\"direction\": \"input\", \"bits\": 2}}}}}",

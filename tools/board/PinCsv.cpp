@@ -33,7 +33,7 @@ std::string OptionValue(const std::string& line, std::string_view option) {
 }
 
 std::string PullUp(const PcfLine& line) {
-    std::string text = line.text.substr(0, line.pinAt);
+    std::string text(line.text.substr(0, line.pinAt));
     std::string pullup = OptionValue(text, "-pullup");
     std::string resistor = OptionValue(text, "-pullup_resistor");
     return pullup + (!pullup.empty() && !resistor.empty() ? " " : "") + resistor;

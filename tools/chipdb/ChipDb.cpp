@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace VnTool {
 
@@ -46,6 +47,18 @@ constexpr std::string_view kKnownSections[] = {
 // Tiles the tool does not draw but that fill their place in the grid.
 constexpr std::string_view kOtherTileSections[] = {".dsp0_tile", ".dsp1_tile", ".dsp2_tile",
                                                    ".dsp3_tile", ".ipcon_tile"};
+
+// The sections whose lines the tool reads nothing of; their headers are a third of the
+// file's lines (a .buffer and a .routing for every switch), so they are told apart by
+// their name alone.
+constexpr std::string_view kSkippedSections[] = {
+    ".buffer",          ".routing",        ".net",
+    ".logic_tile_bits", ".io_tile_bits",   ".ramb_tile_bits",
+    ".ramt_tile_bits",  ".dsp0_tile_bits", ".dsp1_tile_bits",
+    ".dsp2_tile_bits",  ".dsp3_tile_bits", ".ipcon_tile_bits",
+    ".colbuf",          ".extra_bits",     ".gbufin",
+    ".ieren",           ".iolatch",
+};
 
 enum class Section { None, Device, Tile, WantedPins, GlobalBufferPins, ExtraCell, Skipped };
 
@@ -213,6 +226,13 @@ private:
     }
 
     bool Header(std::string_view line) {
+        const std::string_view first = line.substr(0, line.find_first_of(" \t"));
+        for (std::string_view skipped : kSkippedSections) {
+            if (first == skipped) {
+                m_section = Section::Skipped;
+                return true;
+            }
+        }
         auto fields = Fields(line);
         std::string_view name = fields[0];
         TileKind kind;
@@ -551,14 +571,33 @@ bool ReadChipDb(std::istream& in, std::string_view source, std::string_view pack
                 std::string& error) {
     db = ChipDb{};
     Reader reader(source, package, db);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!reader.Line(line)) {
+    // Nearly all of the file's million lines are skipped at their first character, so a
+    // line read by line through the stream costs more than the reader's work on it: the
+    // file is read in blocks and cut into lines here.
+    std::vector<char> block(std::size_t{1} << 20);
+    std::string carried; // a line begun in the block before
+    bool reading = true;
+    while (reading) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (in.gcount() <= 0) {
             break;
         }
-        if (in.eof()) {
-            reader.CutShort();
+        std::string_view rest(block.data(), static_cast<std::size_t>(in.gcount()));
+        for (std::size_t feed = rest.find('\n'); reading && feed != std::string_view::npos;
+             feed = rest.find('\n')) {
+            if (carried.empty()) {
+                reading = reader.Line(rest.substr(0, feed));
+            } else {
+                carried.append(rest.substr(0, feed));
+                reading = reader.Line(carried);
+                carried.clear();
+            }
+            rest.remove_prefix(feed + 1);
         }
+        carried.append(rest);
+    }
+    if (reading && !carried.empty() && reader.Line(carried)) {
+        reader.CutShort();
     }
     if (in.bad()) {
         error = std::string(source) + ": read error";

@@ -182,6 +182,11 @@ int ReadAssignments(const ParsedArgs& args, Assignments& wanted) {
 
 // Why the wanted assignments cannot be made, or empty.
 std::string CheckWanted(const Plan& plan, const Assignments& wanted) {
+    // The names are gathered for the assignments asked for: with none (--auto alone),
+    // a design of millions of bits is not gone through to learn nothing.
+    if (wanted.empty()) {
+        return {};
+    }
     const ChipDb& db = plan.model->Db();
     std::unordered_set<std::string> designPorts;
     std::vector<std::string> portNames;
@@ -211,6 +216,9 @@ std::string CheckWanted(const Plan& plan, const Assignments& wanted) {
 // port the design lacks holds its pin too, as the check reads it.
 std::string CheckHeld(const Plan& plan, const PcfFile& result, const Assignments& wanted,
                       bool strict) {
+    if (wanted.empty()) {
+        return {}; // nothing asked: no table of every port's name to build
+    }
     return HeldByAnother(plan.design, result, wanted, strict);
 }
 
@@ -247,7 +255,7 @@ std::string CheckWritable(const PcfFile& result, const std::string& text) {
         if (line.kind != PcfLine::Kind::SetIo || line.number != 0) {
             continue;
         }
-        for (const std::string* word : {&line.port, &line.pin}) {
+        for (const PcfText* word : {&line.port, &line.pin}) {
             if (std::string why = PcfWordProblem(*word); !why.empty()) {
                 return "'" + Port::Printable(*word) +
                        "' cannot be written to a constraint file: " + why;

@@ -65,14 +65,18 @@ std::size_t LoneReturnBeforeWords(std::string_view line) {
     return std::string_view::npos;
 }
 
+bool IsKnownOption(std::string_view option) {
+    return option == "-nowarn" || option == "--warn-no-port" || option == "-pullup" ||
+           option == "-pullup_resistor";
+}
+
 std::string ParseOption(const std::vector<Token>& tokens, std::size_t& i, PcfLine& line) {
     std::string_view option = tokens[i].text;
     if (option == "-nowarn" || option == "--warn-no-port") {
         line.noWarn = true;
         return {};
     }
-    if (option != "-pullup" && option != "-pullup_resistor") {
-        line.notes.push_back("nextpnr-ice40 ignores the option '" + std::string(option) + "'");
+    if (!IsKnownOption(option)) {
         return {};
     }
     if (i + 1 >= tokens.size()) {
@@ -89,7 +93,7 @@ std::string ParseOption(const std::vector<Token>& tokens, std::size_t& i, PcfLin
     if (pullup) {
         line.pullup = value == "yes" || value == "1" ? 1 : 0;
     } else {
-        line.pullupResistor = std::string(value);
+        line.pullupResistor = value;
     }
     return {};
 }
@@ -121,12 +125,9 @@ std::string ParseSetIo(const std::vector<Token>& tokens, PcfLine& line) {
     if (tokens.size() < i + 2) {
         return "expected 'set_io [options] PORT PIN'";
     }
-    line.port = std::string(tokens[i].text);
-    line.pin = std::string(tokens[i + 1].text);
-    line.pinAt = tokens[i + 1].at;
-    if (tokens.size() > i + 2) {
-        line.notes.push_back("nextpnr-ice40 ignores the words after the pin");
-    }
+    line.port = tokens[i].text;
+    line.pin = tokens[i + 1].text;
+    line.pinAt = static_cast<std::uint32_t>(tokens[i + 1].at);
     return {};
 }
 
@@ -170,6 +171,88 @@ std::size_t ContentStop(std::string_view text, std::size_t start, std::size_t st
     return stop;
 }
 
+struct RawLine {
+    std::string_view text;
+    std::string_view end;
+};
+
+// The line that starts at `at`, which moves past it.
+RawLine NextLine(std::string_view all, std::size_t& at) {
+    const std::size_t start = at;
+    const std::size_t newline = all.find('\n', start);
+    const std::size_t stop = newline == std::string_view::npos ? all.size() : newline;
+    const std::size_t contentStop = ContentStop(all, start, stop);
+    at = newline == std::string_view::npos ? all.size() : newline + 1;
+    return {all.substr(start, contentStop - start), all.substr(contentStop, at - contentStop)};
+}
+
+bool IsBlank(std::string_view text) {
+    for (char c : text) {
+        if (!IsSeparator(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The records a parse makes: every line but those that continue a run of blank lines.
+// Counted first so that the records are allocated once: a vector that doubles holds its
+// old and new arrays at once, half again the peak for a file of many lines.
+std::size_t CountRecords(std::string_view all) {
+    std::size_t records = 0;
+    bool afterBlank = false;
+    for (std::size_t at = 0; at < all.size();) {
+        const bool blank = IsBlank(NextLine(all, at).text);
+        records += blank && afterBlank ? 0 : 1;
+        afterBlank = blank;
+    }
+    return records;
+}
+
+// Reads a line that is not blank. Returns why nextpnr-ice40 would not parse it, or empty.
+std::string ReadWords(PcfLine& line) {
+    const auto tokens = Tokens(line.text);
+    if (tokens.empty()) {
+        line.kind = PcfLine::Kind::Comment;
+        return {};
+    }
+    line.command = tokens[0].text;
+    if (LoneReturnBeforeWords(line.text) != std::string_view::npos) {
+        return "a carriage return without a line feed inside the line: nextpnr-ice40 reads "
+               "the words after it as part of this line (save the file with LF or CRLF "
+               "line ends)";
+    }
+    if (line.command == "set_io") {
+        line.kind = PcfLine::Kind::SetIo;
+        return ParseSetIo(tokens, line);
+    }
+    line.kind = PcfLine::Kind::Other;
+    return line.command == "set_frequency" ? ParseSetFrequency(tokens) : std::string();
+}
+
+// The line end of the first line a record stands for: a run of blank lines holds the
+// ends of all but its last in its text.
+std::string_view FirstEnd(const PcfLine& line) {
+    const std::size_t feed = line.text.find('\n');
+    if (feed == std::string_view::npos) {
+        return line.end;
+    }
+    std::size_t start = feed;
+    while (start > 0 && line.text[start - 1] == '\r') {
+        --start;
+    }
+    return line.text.substr(start, feed + 1 - start);
+}
+
+// `field`, a view of `from`, as the same place in `to`, a rewritten copy of `from` that
+// is the same up to the place.
+std::string_view Moved(std::string_view field, std::string_view from, std::string_view to) {
+    if (field.empty()) {
+        return {};
+    }
+    return to.substr(static_cast<std::size_t>(field.data() - from.data()), field.size());
+}
+
 } // namespace
 
 std::string PcfWordProblem(std::string_view name) {
@@ -197,6 +280,27 @@ std::string PcfWordProblem(std::string_view name) {
     return {};
 }
 
+std::vector<std::string> PcfNotes(const PcfLine& line) {
+    std::vector<std::string> notes;
+    if (line.kind != PcfLine::Kind::SetIo) {
+        return notes;
+    }
+    const auto tokens = Tokens(line.text);
+    std::size_t i = 1;
+    for (; i < tokens.size() && tokens[i].text[0] == '-'; ++i) {
+        const std::string_view option = tokens[i].text;
+        if (option == "-pullup" || option == "-pullup_resistor") {
+            ++i; // its value, which the parse has checked
+        } else if (!IsKnownOption(option)) {
+            notes.push_back("nextpnr-ice40 ignores the option '" + std::string(option) + "'");
+        }
+    }
+    if (tokens.size() > i + 2) {
+        notes.emplace_back("nextpnr-ice40 ignores the words after the pin");
+    }
+    return notes;
+}
+
 std::vector<std::pair<std::string, std::string>> PcfAssignments(const PcfFile& pcf) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const PcfLine& line : pcf.Lines()) {
@@ -208,49 +312,42 @@ std::vector<std::pair<std::string, std::string>> PcfAssignments(const PcfFile& p
 }
 
 bool PcfFile::Parse(std::string_view text, std::string_view source, std::string& error) {
-    m_source = std::string(source);
-    m_lines.clear();
-    std::size_t start = 0;
-    std::size_t number = 0;
-    while (start < text.size()) {
-        PcfLine line;
-        line.number = ++number;
-        std::size_t newline = text.find('\n', start);
-        std::size_t stop = newline == std::string_view::npos ? text.size() : newline;
-        std::size_t contentStop = ContentStop(text, start, stop);
-        line.text = std::string(text.substr(start, contentStop - start));
-        line.end = std::string(text.substr(
-            contentStop, (newline == std::string_view::npos ? stop : stop + 1) - contentStop));
-        start = newline == std::string_view::npos ? text.size() : newline + 1;
+    return ParseOwned(std::string(text), source, error);
+}
 
-        auto tokens = Tokens(line.text);
-        if (tokens.empty()) {
-            line.kind = line.text.find('#') != std::string::npos ? PcfLine::Kind::Comment
-                                                                 : PcfLine::Kind::Blank;
-            m_lines.push_back(std::move(line));
+bool PcfFile::ParseOwned(std::string text, std::string_view source, std::string& error) {
+    m_source = std::string(source);
+    m_lines = std::vector<PcfLine>();
+    m_store = std::make_shared<Store>();
+    m_store->read = std::move(text);
+    const std::string_view all = m_store->read;
+    m_lines.reserve(CountRecords(all));
+    std::uint32_t number = 0;
+    for (std::size_t at = 0; at < all.size();) {
+        const RawLine raw = NextLine(all, at);
+        ++number;
+        const bool blank = IsBlank(raw.text);
+        if (blank && !m_lines.empty() && m_lines.back().kind == PcfLine::Kind::Blank) {
+            PcfLine& run = m_lines.back();
+            const auto runAt = static_cast<std::size_t>(run.text.data() - all.data());
+            const auto lineStop =
+                static_cast<std::size_t>(raw.text.data() - all.data()) + raw.text.size();
+            run.text = all.substr(runAt, lineStop - runAt);
+            run.end = raw.end;
+            ++run.lineCount;
             continue;
         }
-        line.command = std::string(tokens[0].text);
-        std::string why;
-        if (LoneReturnBeforeWords(line.text) != std::string_view::npos) {
-            why = "a carriage return without a line feed inside the line: nextpnr-ice40 reads "
-                  "the words after it as part of this line (save the file with LF or CRLF "
-                  "line ends)";
-        } else if (line.command == "set_io") {
-            line.kind = PcfLine::Kind::SetIo;
-            why = ParseSetIo(tokens, line);
-        } else {
-            line.kind = PcfLine::Kind::Other;
-            if (line.command == "set_frequency") {
-                why = ParseSetFrequency(tokens);
-            }
-        }
-        if (!why.empty()) {
-            error = AtLine(m_source, line.number, why);
-            m_lines.clear();
+        PcfLine line;
+        line.number = number;
+        line.text = raw.text;
+        line.end = raw.end;
+        if (std::string why = blank ? std::string() : ReadWords(line); !why.empty()) {
+            error = AtLine(m_source, number, why);
+            m_lines = std::vector<PcfLine>();
+            m_store.reset();
             return false;
         }
-        m_lines.push_back(std::move(line));
+        m_lines.push_back(line);
     }
     return true;
 }
@@ -261,13 +358,22 @@ bool PcfFile::ParseFile(const std::string& path, std::string& error, bool missin
         std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) {
         m_source = path;
         m_lines.clear();
+        m_store.reset();
         return true;
     }
     std::string text;
     if (!Port::ReadRegularFile(path, text, error, kMaxPcfBytes)) {
         return false;
     }
-    return Parse(text, path, error);
+    return ParseOwned(std::move(text), path, error);
+}
+
+std::string_view PcfFile::Keep(std::string text) {
+    if (!m_store) {
+        m_store = std::make_shared<Store>();
+    }
+    m_store->written.push_back(std::move(text));
+    return m_store->written.back();
 }
 
 bool ReadPcfOnDisk(const std::string& path, PcfOnDisk& disk, std::string& error) {
@@ -288,7 +394,12 @@ DiskCheck StillAsRead(const std::string& path, const PcfOnDisk& asRead, std::str
 }
 
 std::string PcfFile::Text() const {
+    std::size_t size = 0;
+    for (const PcfLine& line : m_lines) {
+        size += line.text.size() + line.end.size();
+    }
     std::string text;
+    text.reserve(size);
     for (const PcfLine& line : m_lines) {
         text += line.text;
         text += line.end;
@@ -307,8 +418,15 @@ void PcfFile::Assign(const std::string& port, const std::string& pin) {
             it = m_lines.erase(it);
             continue;
         }
-        it->text.replace(it->pinAt, it->pin.size(), pin);
-        it->pin = pin;
+        std::string rewritten(it->text);
+        rewritten.replace(it->pinAt, it->pin.size(), pin);
+        const std::string_view from = it->text;
+        const std::string_view to = Keep(std::move(rewritten));
+        it->command = Moved(it->command, from, to);
+        it->port = Moved(it->port, from, to);
+        it->pullupResistor = Moved(it->pullupResistor, from, to);
+        it->pin = to.substr(it->pinAt, pin.size());
+        it->text = to;
         done = true;
         ++it;
     }
@@ -324,44 +442,48 @@ void PcfFile::AppendAll(const std::vector<std::pair<std::string, std::string>>& 
     }
     // A last line without its line feed gets the file's line end before a line follows
     // it; a carriage return alone would join the two lines for nextpnr-ice40.
-    std::string end = "\n";
+    std::string_view end = "\n";
     for (const PcfLine& line : m_lines) {
-        if (!line.end.empty() && line.end.back() == '\n') {
-            end = line.end;
+        const std::string_view first = FirstEnd(line);
+        if (!first.empty() && first.back() == '\n') {
+            end = first;
             break;
         }
     }
     if (!m_lines.empty() && (m_lines.back().end.empty() || m_lines.back().end.back() != '\n')) {
-        m_lines.back().end += m_lines.back().end.empty() ? end : "\n";
+        PcfLine& last = m_lines.back();
+        last.end = Keep(std::string(last.end) + std::string(last.end.empty() ? end : "\n"));
     }
     for (const auto& [port, pin] : assignments) {
+        std::string written = "set_io ";
+        written.append(port).append(1, ' ').append(pin);
+        const std::string_view text = Keep(std::move(written));
         PcfLine line;
         line.kind = PcfLine::Kind::SetIo;
-        line.command = "set_io";
-        line.port = port;
-        line.pin = pin;
-        line.text = "set_io ";
-        line.text += port;
-        line.text += ' ';
-        line.text += pin;
-        line.pinAt = line.text.size() - pin.size();
+        line.text = text;
+        line.command = text.substr(0, 6);
+        line.port = text.substr(7, port.size());
+        line.pinAt = static_cast<std::uint32_t>(text.size() - pin.size());
+        line.pin = text.substr(line.pinAt);
         line.end = end;
-        m_lines.push_back(std::move(line));
+        m_lines.push_back(line);
     }
 }
 
 namespace {
 
-// The line read again after its text changed, so that every field says what the text does.
-void Reread(PcfLine& line) {
+// The line read again after its text changed, so that every field says what the text does;
+// its words are views of `text`, which the file keeps.
+void Reread(PcfLine& line, std::string_view text) {
     PcfLine fresh;
     fresh.kind = PcfLine::Kind::SetIo;
-    fresh.text = std::move(line.text);
-    fresh.end = std::move(line.end);
+    fresh.text = text;
+    fresh.end = line.end;
     fresh.number = line.number;
-    fresh.command = std::move(line.command);
-    ParseSetIo(Tokens(fresh.text), fresh);
-    line = std::move(fresh);
+    const std::vector<Token> tokens = Tokens(fresh.text);
+    fresh.command = tokens[0].text;
+    ParseSetIo(tokens, fresh);
+    line = fresh;
 }
 
 } // namespace
@@ -382,15 +504,16 @@ bool PcfFile::SetPullup(const std::string& port, const std::string& value) {
             }
             i += valued ? 1 : 0;
         }
+        std::string text(line.text);
         for (auto it = found.rbegin(); it != found.rend(); ++it) {
             const Token& option = tokens[*it];
             const Token& word = tokens[*it + 1];
-            line.text.erase(option.at - 1, word.at + word.text.size() - option.at + 1);
+            text.erase(option.at - 1, word.at + word.text.size() - option.at + 1);
         }
         if (!value.empty()) {
-            line.text.insert(tokens[0].at + tokens[0].text.size(), " -pullup " + value);
+            text.insert(tokens[0].at + tokens[0].text.size(), " -pullup " + value);
         }
-        Reread(line);
+        Reread(line, Keep(std::move(text)));
         return true;
     }
     return false;
@@ -401,16 +524,17 @@ bool PcfFile::SetLocked(const std::string& port, bool locked) {
         if (line.kind != PcfLine::Kind::SetIo || line.port != port) {
             continue;
         }
+        std::string text(line.text);
         if (line.locked && !locked) {
-            line.text.erase(line.text.rfind(kPcfLockMark));
-            while (!line.text.empty() && IsSeparator(line.text.back())) {
-                line.text.pop_back();
+            text.erase(text.rfind(kPcfLockMark));
+            while (!text.empty() && IsSeparator(text.back())) {
+                text.pop_back();
             }
         } else if (!line.locked && locked) {
-            line.text += ' ';
-            line.text += kPcfLockMark;
+            text += ' ';
+            text += kPcfLockMark;
         }
-        Reread(line);
+        Reread(line, Keep(std::move(text)));
         return true;
     }
     return false;

@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,24 +26,58 @@
 
 namespace VnTool {
 
-struct PcfLine {
-    enum class Kind { Blank, Comment, SetIo, Other };
-    Kind kind = Kind::Blank;
-    std::string text;               ///< the line without its end
-    std::string end;                ///< the carriage returns and line feed that end it: "\n",
-                                    ///< "\r\n", "\r\r\n"; what is left for a last line
-                                    ///< without a line feed ("" or "\r")
-    std::size_t number = 0;         ///< 1-based line in the file it came from; 0 for new lines
-    std::string command;            ///< the first word of a command line
-    std::string port;               ///< set_io only
-    std::string pin;                ///< set_io only
-    std::size_t pinAt = 0;          ///< where `pin` starts in `text`
-    bool noWarn = false;            ///< set_io -nowarn or --warn-no-port: the port may be absent
-    std::string pullupResistor;     ///< set_io -pullup_resistor's value, or empty
-    int pullup = -1;                ///< set_io -pullup: 1 for yes or 1, 0 for no or 0; -1 unset
-    bool locked = false;            ///< set_io whose comment ends the line with kPcfLockMark
-    std::vector<std::string> notes; ///< what nextpnr-ice40 would warn about on this line
+/// A view of a constraint file's text that reads as a string wherever one is wanted (a
+/// message, a key of a map of names), so that the lines need not each own their words.
+struct PcfText : std::string_view {
+    using std::string_view::basic_string_view;
+    // Both implicit: a view is one, and a copy is wanted wherever a string is.
+    PcfText(std::string_view view) : std::string_view(view) {}
+    operator std::string() const { return std::string(data(), size()); }
 };
+
+inline std::string operator+(std::string a, const PcfText& b) {
+    return a.append(b);
+}
+inline std::string operator+(const char* a, const PcfText& b) {
+    return std::string(a).append(b);
+}
+inline std::string operator+(const PcfText& a, const std::string& b) {
+    return std::string(a).append(b);
+}
+inline std::string operator+(const PcfText& a, const char* b) {
+    return std::string(a).append(b);
+}
+inline std::string operator+(const PcfText& a, const PcfText& b) {
+    return std::string(a).append(b);
+}
+
+/// One line of the file, or one run of blank lines (which mean nothing to the placer and
+/// would otherwise cost a record each: a file of a million empty lines is one record).
+/// The words are views of the text the PcfFile holds; they stay valid while it, or a copy
+/// of it, lives.
+struct PcfLine {
+    enum class Kind : std::uint8_t { Blank, Comment, SetIo, Other };
+    Kind kind = Kind::Blank;
+    bool noWarn = false;         ///< set_io -nowarn or --warn-no-port: the port may be absent
+    bool locked = false;         ///< set_io whose comment ends the line with kPcfLockMark
+    std::int8_t pullup = -1;     ///< set_io -pullup: 1 for yes or 1, 0 for no or 0; -1 unset
+    PcfText text;                ///< the line without its end (a run of blank lines: all
+                                 ///< but the last one's end)
+    PcfText end;                 ///< the carriage returns and line feed that end it: "\n",
+                                 ///< "\r\n", "\r\r\n"; what is left for a last line
+                                 ///< without a line feed ("" or "\r")
+    PcfText command;             ///< the first word of a command line
+    PcfText port;                ///< set_io only
+    PcfText pin;                 ///< set_io only
+    PcfText pullupResistor;      ///< set_io -pullup_resistor's value, or empty
+    std::uint32_t number = 0;    ///< 1-based line in the file it came from; 0 for new lines
+    std::uint32_t lineCount = 1; ///< lines of the file the record stands for
+    std::uint32_t pinAt = 0;     ///< where `pin` starts in `text`
+};
+
+/// What nextpnr-ice40 would warn about on a set_io line (options it ignores, words after
+/// the pin). Worked out from the line's text when asked: few lines have any.
+std::vector<std::string> PcfNotes(const PcfLine& line);
 
 /// What marks a set_io line as locked: the pin planner's automatic placement never moves
 /// the port. A comment, so nextpnr-ice40 and every other reader pass over it.
@@ -79,11 +116,12 @@ public:
     /// "source:line: why" in `error` at the first line nextpnr-ice40 would not parse;
     /// the model is then empty.
     bool Parse(std::string_view text, std::string_view source, std::string& error);
-    /// Reads a file; also fails when it cannot be read. A missing file is an empty model
+    /// Reads a file; also fails when it cannot be read. The file's bytes are kept once,
+    /// as read: the lines are views of them. A missing file is an empty model
     /// when `missingIsEmpty`.
     bool ParseFile(const std::string& path, std::string& error, bool missingIsEmpty = false);
 
-    /// The lines in order, the tool's changes included.
+    /// The lines in order, the tool's changes included; runs of blank lines as one record.
     const std::vector<PcfLine>& Lines() const { return m_lines; }
     /// The name the model was read under.
     const std::string& Source() const { return m_source; }
@@ -110,7 +148,17 @@ public:
     void AppendAll(const std::vector<std::pair<std::string, std::string>>& assignments);
 
 private:
+    // The text the lines view: the file as read, then each line the tool wrote. Copies of
+    // the model share it, and it only ever grows, so a copy's views stay valid.
+    struct Store {
+        std::string read;
+        std::deque<std::string> written;
+    };
+    bool ParseOwned(std::string text, std::string_view source, std::string& error);
+    std::string_view Keep(std::string text);
+
     std::string m_source;
+    std::shared_ptr<Store> m_store;
     std::vector<PcfLine> m_lines;
 };
 

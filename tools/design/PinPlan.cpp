@@ -348,7 +348,7 @@ private:
 
     void SetIo(const PcfLine& line, CheckSummary& summary) {
         const std::string where = Where(m_pcf, line);
-        for (const std::string& note : line.notes) {
+        for (const std::string& note : PcfNotes(line)) {
             Add(m_problems, Severity::Warning, where, line.port, line.pin, note);
         }
         // nextpnr-ice40 stops at the option whether the port is there or not.

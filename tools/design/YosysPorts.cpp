@@ -39,20 +39,46 @@ public:
         return m_end == 0;
     }
     const char& Current() { return m_buffer[m_pos]; }
+    // The JSON reader keeps every character since its last string or number for its
+    // messages, blanks included, so a run of blanks between two brackets would be held
+    // whole however long: past one blank outside a string, the rest of the run is
+    // skipped here. Its lines count from the next character on, as they did when the
+    // reader took the blanks one by one.
     void Advance() {
-        if (m_buffer[m_pos++] == '\n') {
-            ++m_line;
+        m_line += m_skippedLines;
+        m_hiddenLines += m_skippedLines;
+        m_skippedLines = 0;
+        const char c = m_buffer[m_pos++];
+        m_line += c == '\n' ? 1 : 0;
+        if (m_inString) {
+            m_inString = m_escaped || c != '"';
+            m_escaped = !m_escaped && c == '\\';
+            return;
+        }
+        m_inString = c == '"';
+        if (IsBlank(c)) {
+            while (!AtEnd() && IsBlank(Current())) {
+                m_skippedLines += m_buffer[m_pos++] == '\n' ? 1 : 0;
+            }
         }
     }
     std::size_t Line() const { return m_line; }
+    /// The line ends skipped so far, which the JSON reader's own count has not seen.
+    std::size_t HiddenLines() const { return m_hiddenLines; }
     bool Bad() const { return m_in.bad(); }
 
 private:
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     std::istream& m_in;
+    bool m_inString = false;
+    bool m_escaped = false;
     char m_buffer[1 << 16];
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::size_t m_line = 1;
+    std::size_t m_skippedLines = 0;
+    std::size_t m_hiddenLines = 0;
 };
 
 class CountingIterator {
@@ -310,7 +336,7 @@ public:
         std::size_t line = m_input.Line();
         auto at = text.find("at line ");
         if (at != std::string::npos) {
-            line = std::stoul(text.substr(at + 8));
+            line = std::stoul(text.substr(at + 8)) + m_input.HiddenLines();
         }
         auto colon = text.find(": ", at == std::string::npos ? 0 : at);
         std::string why = colon == std::string::npos ? text : text.substr(colon + 2);
@@ -684,6 +710,14 @@ bool OffsetFits(const RawPort& raw, std::string_view source, std::string& error)
     return true;
 }
 
+std::size_t BitCount(const Module& module) {
+    std::size_t bits = 0;
+    for (const RawPort& raw : module.ports) {
+        bits += raw.bits.size();
+    }
+    return bits;
+}
+
 } // namespace
 
 bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, std::string& error) {
@@ -709,6 +743,9 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
     design.twoOutputPlls = top->twoOutputPlls;
     design.ledDriver = top->ledDriver;
     design.corePlls = top->corePlls;
+    // One allocation for every bit: grown by doubling, a design of millions of bits would
+    // hold the old array and the new at once.
+    design.ports.reserve(design.ports.size() + BitCount(*top));
     for (const RawPort& raw : top->ports) {
         if (!OffsetFits(raw, source, error)) {
             return false;

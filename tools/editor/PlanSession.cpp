@@ -34,11 +34,20 @@ std::string ProblemKey(const PinProblem& problem) {
     return problem.port + '\n' + problem.pin + '\n' + what;
 }
 
+// Every line of the file with its end. A step names the lines it changed by their place
+// in this list: the model's records group blank lines by their neighbours, which an edit
+// changes, while the file's lines stay where they are.
 std::vector<std::string> LinesOf(const PcfFile& pcf) {
     std::vector<std::string> lines;
     lines.reserve(pcf.Lines().size());
     for (const PcfLine& line : pcf.Lines()) {
-        lines.push_back(line.text + line.end);
+        std::string_view rest = line.text;
+        for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos;
+             feed = rest.find('\n')) {
+            lines.emplace_back(rest.substr(0, feed + 1));
+            rest.remove_prefix(feed + 1);
+        }
+        lines.emplace_back(rest).append(line.end);
     }
     return lines;
 }
@@ -67,7 +76,7 @@ std::string LinesNaming(const PcfFile& pcf, const std::string& port) {
     for (const PcfLine& line : pcf.Lines()) {
         if (line.kind == PcfLine::Kind::SetIo && line.port == port) {
             out += (out.empty() ? "" : "; ") + pcf.Source() + ":" + std::to_string(line.number) +
-                   ": " + line.text;
+                   ": " + std::string(line.text);
         }
     }
     return out.empty() ? pcf.Source() + ": no set_io line for " + port + " any more" : out;
@@ -128,30 +137,23 @@ std::size_t PlanSession::HistoryBytes() const {
 }
 
 PlanSession::Step PlanSession::Diff(const PcfFile& before, const PcfFile& after) {
-    const auto& a = before.Lines();
-    const auto& b = after.Lines();
-    auto same = [](const PcfLine& x, const PcfLine& y) {
-        return x.text == y.text && x.end == y.end;
-    };
+    const std::vector<std::string> a = LinesOf(before);
+    const std::vector<std::string> b = LinesOf(after);
     std::size_t head = 0;
-    while (head < a.size() && head < b.size() && same(a[head], b[head])) {
+    while (head < a.size() && head < b.size() && a[head] == b[head]) {
         ++head;
     }
     std::size_t tail = 0;
     while (tail < a.size() - head && tail < b.size() - head &&
-           same(a[a.size() - 1 - tail], b[b.size() - 1 - tail])) {
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
         ++tail;
     }
     Step step;
     step.at = head;
-    step.removed.reserve(a.size() - tail - head);
-    step.added.reserve(b.size() - tail - head);
-    for (std::size_t i = head; i < a.size() - tail; ++i) {
-        step.removed.push_back(a[i].text + a[i].end);
-    }
-    for (std::size_t i = head; i < b.size() - tail; ++i) {
-        step.added.push_back(b[i].text + b[i].end);
-    }
+    const auto at = static_cast<std::ptrdiff_t>(head);
+    const auto last = static_cast<std::ptrdiff_t>(tail);
+    step.removed.assign(a.begin() + at, a.end() - last);
+    step.added.assign(b.begin() + at, b.end() - last);
     return step;
 }
 
