@@ -718,6 +718,17 @@ std::size_t BitCount(const Module& module) {
     return bits;
 }
 
+// What the cell wired to the port's pad says of it.
+void TakePadCell(const Module::PadBit& pad, DesignPort& port) {
+    port.padUse = pad.use;
+    port.padIndex = pad.index;
+    port.padCell = pad.cell;
+    port.cellPullup = pad.pullup;
+    port.pinType = pad.pinType;
+    port.readsPad = pad.reads < 0 ? port.readsPad : pad.reads != 0;
+    port.ioStandard = pad.ioStandard;
+}
+
 } // namespace
 
 bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, std::string& error) {
@@ -771,13 +782,7 @@ bool ReadYosysPorts(std::istream& in, std::string_view source, Design& design, s
             port.clock = net >= 0 && top->clockBits.count(net) != 0;
             port.readsPad = direction != PortDirection::Output;
             if (auto pad = top->padBits.find(net); net >= 0 && pad != top->padBits.end()) {
-                port.padUse = pad->second.use;
-                port.padIndex = pad->second.index;
-                port.padCell = pad->second.cell;
-                port.cellPullup = pad->second.pullup;
-                port.pinType = pad->second.pinType;
-                port.readsPad = pad->second.reads < 0 ? port.readsPad : pad->second.reads != 0;
-                port.ioStandard = pad->second.ioStandard;
+                TakePadCell(pad->second, port);
             }
             design.ports.push_back(std::move(port));
         }
