@@ -151,9 +151,9 @@ async function ballGrid(browser) {
     check(partner && await count(`#package .site.partner[data-name="${partner}"]`) === 1 &&
           await count(`#floorplan circle.pin.partner[data-name="${partner}"]`) === 1,
       `and rings its pair partner ${partner} on both views`);
-    const banksOnDie = await page.$$eval('#floorplan .bankname', (all) => all.map((t) => t.textContent).sort());
+    const banksOnDie = await page.$$eval('#floorplan text.bank', (all) => all.map((t) => t.textContent).sort());
     check(JSON.stringify(banksOnDie) === JSON.stringify(['bank 0', 'bank 1', 'bank 2', 'bank 3']) &&
-          await count('#floorplan .gbuf-ring') === gbufs && await count('#floorplan .rolemark') === roles.length,
+          await count('#floorplan .gbuf-ring') === gbufs && await count('#floorplan circle.role') === roles.length && await count('#floorplan .rolemark') > 0,
       'the die view names its banks and marks the same global-buffer and PLL pins');
     await page.fill('#property', 'Bank');
     await page.fill('#value', '1');

@@ -19,16 +19,9 @@ export class DieMarks {
     this.device = device;
     this.circles = new Map([...root.querySelectorAll('circle.pin')].map((c) => [c.dataset.name, c]));
     const layer = svg('g', { class: 'diemarks' });
-    const w = device.width * CELL;
-    const h = device.height * CELL;
-    const banks = [
-      [w / 4, 2.4 * CELL, 0], [w - 2.4 * CELL, h / 4, -90], [w / 4, h - 2 * CELL, 0], [2.4 * CELL, h / 4, -90],
-    ];
-    banks.forEach(([x, y, turn], bank) => {
-      const text = svg('text', { x, y, class: 'bankname', 'text-anchor': 'middle' }, `bank ${bank}`);
-      if (turn) text.setAttribute('transform', `rotate(${turn} ${x} ${y})`);
-      layer.append(text);
-    });
+    // The banks are named beside their edges by the floorplan itself. Pads side by side
+    // with the same role share one mark, which would otherwise overprint.
+    const marked = [];
     for (const pin of device.pins) {
       const circle = this.circles.get(pin.name);
       if (!circle) continue;
@@ -36,13 +29,15 @@ export class DieMarks {
       const cy = Number(circle.getAttribute('cy'));
       if (pin.gbuf) layer.append(svg('circle', { cx, cy, r: 6.5, class: 'gbuf-ring' }));
       const mark = roleMark(pin.role);
-      if (mark) {
+      const near = marked.some((m) => m.mark === mark && Math.abs(m.cx - cx) + Math.abs(m.cy - cy) < 2 * CELL);
+      if (mark && !near) {
+        marked.push({ mark, cx, cy });
         // Inward from the pin's edge, clear of the port names that run outward.
         const [dx, dy] = pin.bank === 0 ? [0, CELL] : pin.bank === 2 ? [0, -CELL + 3]
           : pin.bank === 1 ? [-CELL, 2] : [CELL, 2];
         layer.append(svg('text', { x: cx + dx, y: cy + dy, class: 'rolemark', 'text-anchor': 'middle' }, mark));
-        circle.classList.add('role');
       }
+      if (mark) circle.classList.add('role');
     }
     // Under the pins, so that the rings take no clicks from them.
     root.querySelector('g.pins').before(layer);

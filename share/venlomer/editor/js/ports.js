@@ -138,7 +138,7 @@ export class PortTable {
       row.classList.add('bit');
     }
     const name = cell(row, 'name', port.name);
-    if (port.clock) name.append(Object.assign(document.createElement('span'), { className: 'clock', textContent: ' ⏱', title: 'clock' }));
+    if (port.clock) name.append(Object.assign(document.createElement('span'), { className: 'clock', textContent: ' ◷', title: 'clock' }));
     cell(row, 'pin', port.pin || '—');
     cell(row, 'bank', port.bank >= 0 ? String(port.bank) : '');
     cell(row, 'dir', port.direction);
