@@ -7,7 +7,7 @@
 // constraint file. Prints the rows of the benchmark table in its style: measurement,
 // ours, per run, target, verdict.
 //
-// The targets are milliseconds on the machine at hand, so unlike the library's
+// The editor's targets are milliseconds on the machine at hand, so unlike the library's
 // rows these are absolute. The opening and the one-client percentiles are measured in
 // three runs, and a goal is met only when it is met in each, as the library's table
 // judges; ours is the worst run. The load is measured once: its percentiles come from
