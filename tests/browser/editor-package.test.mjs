@@ -5,36 +5,15 @@
 // nextpnr-ice40 must place the design with the file saved.
 //
 //   node editor-package.test.mjs VENLOMER VERILOG WORKDIR [SCREENSHOT]
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { check, fail, launch, startEditor } from './harness.mjs';
 
 const [venlomer, verilog, work, screenshot] = process.argv.slice(2);
-const CHROMIUM = '/usr/bin/chromium';
-const BOOTSTRAP = 'run scripts/bootstrap (it installs chromium, yosys, nextpnr-ice40 and ' +
-  'playwright-core into tests/browser/node_modules)';
-
-function fail(why) {
-  console.error(`FAIL: ${why}`);
-  process.exit(1);
-}
-
-function check(condition, what) {
-  if (!condition) throw new Error(what);
-  console.log(`ok - ${what}`);
-}
-
-let chromium;
-try {
-  ({ chromium } = createRequire(import.meta.url)('playwright-core'));
-} catch {
-  fail(`playwright-core is not installed: ${BOOTSTRAP}`);
-}
 for (const tool of ['yosys', 'nextpnr-ice40']) {
-  if (spawnSync('which', [tool]).status !== 0) fail(`${tool} is not installed: ${BOOTSTRAP}`);
+  if (spawnSync('which', [tool]).status !== 0) fail(`${tool} is not installed: run scripts/bootstrap`);
 }
-if (!existsSync(CHROMIUM)) fail(`${CHROMIUM} is not installed: ${BOOTSTRAP}`);
 
 rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
@@ -59,24 +38,14 @@ function synthesise(folder, source) {
 }
 
 async function serve(args) {
-  const server = spawn(venlomer, ['edit', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) resolve(found[0]);
-    });
-    server.on('exit', (code) => reject(new Error(`venlomer edit exited with ${code}: ${out}`)));
-    setTimeout(() => reject(new Error(`no URL within 60 s: ${out}`)), 60000);
-  });
-  return { server, url };
+  const { child, exited, url } = await startEditor(venlomer, args);
+  return { server: { child, exited }, url };
 }
 
 async function stop(server) {
-  if (server.exitCode !== null) return;
-  server.kill('SIGTERM');
-  await new Promise((resolve) => server.on('exit', resolve));
+  if (server.child.exitCode !== null) return;
+  server.child.kill('SIGTERM');
+  await server.exited;
 }
 
 // The pins of one bank in their order along the die's edge, as the server's device
@@ -297,14 +266,7 @@ async function noLead(browser) {
 let status = 0;
 let browser = null;
 try {
-  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: CHROMIUM,
-    headless: true,
-    viewport: { width: 1280, height: 800 },
-    bypassCSP: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launch(work, { width: 1280, height: 800 });
   await ballGrid(browser);
   await noLead(browser);
 } catch (error) {

@@ -46,7 +46,7 @@ export async function launch(work, viewport) {
     headless: true,
     viewport,
     bypassCSP: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 }
