@@ -77,7 +77,7 @@ export class Floorplan {
       .sort((a, b) => natural(a.dataset.name, b.dataset.name));
     if (this.order.length) this.order[0].setAttribute('tabindex', 0);
     this.pinEvents(pins);
-    this.panZoom();
+    panZoom(this, (target) => target.classList.contains('pin'));
   }
 
   // Each bank's name beside its edge, so that a bank is told by text as well as colour.
@@ -232,37 +232,40 @@ export class Floorplan {
     const { x, y, w, h } = this.view;
     this.root.setAttribute('viewBox', `${x} ${y} ${w} ${h}`);
   }
+}
 
-  panZoom() {
-    this.root.addEventListener('wheel', (event) => {
-      event.preventDefault();
-      const factor = event.deltaY > 0 ? 1.15 : 1 / 1.15;
-      const frame = this.root.getBoundingClientRect();
-      const fx = (event.clientX - frame.left) / frame.width;
-      const fy = (event.clientY - frame.top) / frame.height;
-      const v = this.view;
-      const w = v.w * factor;
-      const h = v.h * factor;
-      this.view = { x: v.x + (v.w - w) * fx, y: v.y + (v.h - h) * fy, w, h };
-      this.applyView();
-    }, { passive: false });
-    let drag = null;
-    this.root.addEventListener('pointerdown', (event) => {
-      if (event.target.classList.contains('pin')) return;
-      drag = { x: event.clientX, y: event.clientY, view: { ...this.view } };
-      this.root.classList.add('panning');
-    });
-    window.addEventListener('pointermove', (event) => {
-      if (!drag) return;
-      const frame = this.root.getBoundingClientRect();
-      const scale = Math.max(drag.view.w / frame.width, drag.view.h / frame.height);
-      this.view = { ...drag.view, x: drag.view.x - (event.clientX - drag.x) * scale,
-                    y: drag.view.y - (event.clientY - drag.y) * scale };
-      this.applyView();
-    });
-    window.addEventListener('pointerup', () => {
-      drag = null;
-      this.root.classList.remove('panning');
-    });
-  }
+// Wheel zooms about the pointer, a drag on the background pans: the die and the package
+// views move alike. `onItem` says whether a pointer-down landed on something clickable.
+export function panZoom(view, onItem) {
+  const root = view.root;
+  root.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    const factor = event.deltaY > 0 ? 1.15 : 1 / 1.15;
+    const frame = root.getBoundingClientRect();
+    const fx = (event.clientX - frame.left) / frame.width;
+    const fy = (event.clientY - frame.top) / frame.height;
+    const v = view.view;
+    const w = v.w * factor;
+    const h = v.h * factor;
+    view.view = { x: v.x + (v.w - w) * fx, y: v.y + (v.h - h) * fy, w, h };
+    view.applyView();
+  }, { passive: false });
+  let drag = null;
+  root.addEventListener('pointerdown', (event) => {
+    if (onItem(event.target)) return;
+    drag = { x: event.clientX, y: event.clientY, view: { ...view.view } };
+    root.classList.add('panning');
+  });
+  window.addEventListener('pointermove', (event) => {
+    if (!drag) return;
+    const frame = root.getBoundingClientRect();
+    const scale = Math.max(drag.view.w / frame.width, drag.view.h / frame.height);
+    view.view = { ...drag.view, x: drag.view.x - (event.clientX - drag.x) * scale,
+                  y: drag.view.y - (event.clientY - drag.y) * scale };
+    view.applyView();
+  });
+  window.addEventListener('pointerup', () => {
+    drag = null;
+    root.classList.remove('panning');
+  });
 }

@@ -3,6 +3,8 @@
 // or (mirrored) from below. The geometry is the server's; this draws it and lays the
 // page's state over it as the die view does: bank colours, the selection, the search's
 // matches, the ports on their pins.
+import { panZoom } from './floorplan.js';
+
 const NS = 'http://www.w3.org/2000/svg';
 const GRID_PITCH = 40;
 const PAD_PITCH = 24;
@@ -84,7 +86,7 @@ export class PackageView {
     this.view = { x: -margin, y: -margin, w: w + 2 * margin, h: h + 2 * margin };
     this.home = { ...this.view };
     this.applyView();
-    this.panZoom();
+    panZoom(this, (target) => target.closest('.site.io'));
     this.draw();
   }
 
@@ -346,35 +348,6 @@ export class PackageView {
   zoomToFit() {
     this.view = { ...this.home };
     this.applyView();
-  }
-
-  panZoom() {
-    this.root.addEventListener('wheel', (event) => {
-      event.preventDefault();
-      const factor = event.deltaY > 0 ? 1.15 : 1 / 1.15;
-      const frame = this.root.getBoundingClientRect();
-      const fx = (event.clientX - frame.left) / frame.width;
-      const fy = (event.clientY - frame.top) / frame.height;
-      const v = this.view;
-      const w = v.w * factor;
-      const h = v.h * factor;
-      this.view = { x: v.x + (v.w - w) * fx, y: v.y + (v.h - h) * fy, w, h };
-      this.applyView();
-    }, { passive: false });
-    let drag = null;
-    this.root.addEventListener('pointerdown', (event) => {
-      if (event.target.closest('.site.io')) return;
-      drag = { x: event.clientX, y: event.clientY, view: { ...this.view } };
-    });
-    window.addEventListener('pointermove', (event) => {
-      if (!drag) return;
-      const frame = this.root.getBoundingClientRect();
-      const scale = Math.max(drag.view.w / frame.width, drag.view.h / frame.height);
-      this.view = { ...drag.view, x: drag.view.x - (event.clientX - drag.x) * scale,
-        y: drag.view.y - (event.clientY - drag.y) * scale };
-      this.applyView();
-    });
-    window.addEventListener('pointerup', () => { drag = null; });
   }
 }
 
