@@ -175,6 +175,13 @@ TEST(YosysPorts, BadInputIsRefusedInOneLineNamingFileAndLine) {
         {"{\"modules\": {\"m\": {\"ports\": {\"p\": {\"direction\": \"input\", \"bits\": "
          "[[2]]}}}}}",
          "n.json:1: not a yosys netlist: port bits must be numbers"},
+        // A net number the reader cannot hold is refused, not cut to another net's.
+        {"{\"modules\": {\"m\": {\"ports\": {\"p\": {\"direction\": \"input\", \"bits\": "
+         "[4294967298]}}}}}",
+         "n.json:1: not a yosys netlist: port bit 4294967298 is no net number"},
+        {"{\"modules\": {\"m\": {\"ports\": {\"p\": {\"direction\": \"input\", \"bits\": "
+         "[-3]}}}}}",
+         "n.json:1: not a yosys netlist: port bit -3 is no net number"},
         {"{\"modules\": {}}",
          "n.json: no top module: the netlist has no module that is no black box"},
         {"{\"modules\": {\"a\": {\"attributes\": {\"top\": \"1\"}}, \"b\": {\"attributes\": "

@@ -136,7 +136,9 @@ struct Frame {
 struct RawPort {
     std::string name;
     std::string direction;
-    std::vector<long long> bits; // -1 for a constant bit
+    // -1 for a constant bit. Four bytes a bit: a port of millions of bits is held twice
+    // while it becomes the design's ports, and yosys numbers nets from 2 upwards.
+    std::vector<std::int32_t> bits;
     long long offset = 0;
     bool upto = false;
     bool sawBits = false;
@@ -401,7 +403,11 @@ private:
         Frame& frame = m_frames.back();
         switch (frame.role) {
         case Role::PortBits:
-            m_modules.back().ports.back().bits.push_back(value);
+            if (value < 0 || value > INT32_MAX) {
+                return Fail("not a yosys netlist: port bit " + std::to_string(value) +
+                            " is no net number (0 to " + std::to_string(INT32_MAX) + ")");
+            }
+            m_modules.back().ports.back().bits.push_back(static_cast<std::int32_t>(value));
             return true;
         case Role::ClockBits:
             m_cellBits.emplace_back(m_frames[m_frames.size() - 2].key, value);
