@@ -34,7 +34,6 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <unistd.h>
 
 namespace VnBench {
@@ -89,37 +88,6 @@ const std::string& BigNetlist() {
 }
 
 } // namespace
-
-// A line of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
-double StatusMiB(const char* wanted) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == wanted) {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
-
-// The peak resident set is a process-wide mark, and the benchmarks before this one leave
-// memory resident. Resetting the mark to the current resident set (Linux: writing 5 to
-// clear_refs) and subtracting that set makes the peak the read's own growth. Returns the
-// resident set the peak starts from.
-double ResetPeak() {
-    // Freed blocks an earlier benchmark left in the heap would let a read grow into them
-    // unseen; handing them back first makes the growth the read's own.
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return StatusMiB("VmRSS:");
-}
-
-double PeakMiB(double start) {
-    return StatusMiB("VmHWM:") - start;
-}
 
 // The verdict table takes one value per benchmark: time per read from the timed
 // variant, the peak in bytes from the memory variant (range argument 1).

@@ -1,6 +1,8 @@
 //===-- bench/Harness.h - sizes, allocation counting and the verdict table ------===//
 #pragma once
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -44,13 +46,6 @@ void RegisterHolderBenchmarks();
 void RegisterDesignBenchmarks();
 void RegisterPinsBenchmarks();
 
-/// A line of /proc/self/status in MiB ("VmHWM:", "VmRSS:").
-double StatusMiB(const char* wanted);
-/// Resets the process's peak resident mark to the resident set now and returns that set,
-/// so that PeakMiB(start) is the growth of what runs in between, whatever earlier
-/// benchmarks left resident.
-double ResetPeak();
-double PeakMiB(double start);
 /// The value the verdict table takes: time per read (range argument 0), or the peak in
 /// bytes (range argument 1).
 void ReportPeak(benchmark::State& state, double peakMiB);

@@ -19,6 +19,7 @@
 //===------------------------------------------------------------------------------===//
 #include "Editor.h"
 #include "Machine.h"
+#include "PeakMemory.h"
 #include "Server.h"
 
 #include "Port/SafeFile.h"
@@ -35,7 +36,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -210,28 +210,6 @@ Runs OpenRuns(const VnTool::EditorFiles& files) {
     return runs;
 }
 
-double StatusMiB(const char* wanted) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == wanted) {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
-
-// The peak resident mark set back to the resident set now (Linux: 5 to clear_refs),
-// after the heap's free pages go back: what follows is measured as its own growth.
-double ResetPeak() {
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return StatusMiB("VmRSS:");
-}
-
 // A board's constraint file of about 2 MB: the design's first ports on pins, and the
 // board's pinout documented in comments, as hand-kept files grow.
 void WriteLargePcf(const fs::path& path) {
@@ -253,7 +231,7 @@ double UndoPeakMiB(const fs::path& dir, const std::string& chipDb, const std::st
         (dir / "undo.json").string(), (dir / "undo.pcf").string(), {chipDb, package, ""}};
     VnTool::Editor editor;
     Open(editor, files);
-    const double start = ResetPeak();
+    const double start = VnBench::ResetPeak();
     for (int step = 0; step < 1000; ++step) {
         const std::string body = std::string("{\"port\": \"d0[0]\", \"pin\": \"") +
                                  (step % 2 == 0 ? "A2" : "A1") + "\"}";
@@ -261,7 +239,7 @@ double UndoPeakMiB(const fs::path& dir, const std::string& chipDb, const std::st
             return -1;
         }
     }
-    return StatusMiB("VmHWM:") - start;
+    return VnBench::PeakMiB(start);
 }
 
 } // namespace
