@@ -8,12 +8,10 @@
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { check, fail, launch, startEditor } from './harness.mjs';
+import { check, launch, requireTools, runTest, startEditor, stopEditor, synthesise } from './harness.mjs';
 
 const [venlomer, verilog, work, screenshot] = process.argv.slice(2);
-for (const tool of ['yosys', 'nextpnr-ice40']) {
-  if (spawnSync('which', [tool]).status !== 0) fail(`${tool} is not installed: run scripts/bootstrap`);
-}
+requireTools('yosys', 'nextpnr-ice40');
 
 rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
@@ -28,24 +26,9 @@ const SG48_DESIGN = `module top (input clk, input [3:0] sw, output [2:0] rgb);
 endmodule
 `;
 
-function synthesise(folder, source) {
-  mkdirSync(folder, { recursive: true });
-  const netlist = path.join(folder, 'top.json');
-  const synth = spawnSync('yosys', ['-q', '-p', `synth_ice40 -top top -json ${netlist}`, source],
-    { encoding: 'utf8' });
-  if (synth.status !== 0) fail(`yosys failed: ${synth.stderr}`);
-  return netlist;
-}
-
 async function serve(args) {
-  const { child, exited, url } = await startEditor(venlomer, args);
-  return { server: { child, exited }, url };
-}
-
-async function stop(server) {
-  if (server.child.exitCode !== null) return;
-  server.child.kill('SIGTERM');
-  await server.exited;
+  const server = await startEditor(venlomer, args);
+  return { server, url: server.url };
 }
 
 // The pins of one bank in their order along the die's edge, as the server's device
@@ -214,7 +197,7 @@ async function ballGrid(browser) {
     check(errors.length === 0, `the page raised no error${errors.length ? ': ' + errors.join('; ') : ''}`);
     await page.close();
   } finally {
-    await stop(server);
+    await stopEditor(server);
   }
 }
 
@@ -259,20 +242,13 @@ async function noLead(browser) {
     check(mirrored.x > twelve.x + 100, 'bottom view: pin 1 on the right side');
     await page.close();
   } finally {
-    await stop(server);
+    await stopEditor(server);
   }
 }
 
-let status = 0;
 let browser = null;
-try {
+await runTest(async () => {
   browser = await launch(work, { width: 1280, height: 800 });
   await ballGrid(browser);
   await noLead(browser);
-} catch (error) {
-  console.error(`FAIL: ${error.message}`);
-  status = 1;
-} finally {
-  await browser?.close();
-}
-process.exit(status);
+}, () => ({ browser }));

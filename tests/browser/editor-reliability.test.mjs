@@ -4,25 +4,13 @@
 // quick; no synthesis needed.
 //
 //   node editor-reliability.test.mjs VENLOMER WORKDIR
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { check, launch, runTest, startEditor } from './harness.mjs';
 
 const [venlomer, work] = process.argv.slice(2);
-const CHROMIUM = '/usr/bin/chromium';
 const chipdb = process.env.VENLOMER_DEMO_CHIPDB;
 
-function check(condition, what) {
-  if (!condition) throw new Error(what);
-  console.log(`ok - ${what}`);
-}
-
-const { chromium } = createRequire(import.meta.url)('playwright-core');
-if (!existsSync(CHROMIUM)) {
-  console.error(`FAIL: ${CHROMIUM} is not installed: run scripts/bootstrap`);
-  process.exit(1);
-}
 rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
 const design = path.join(work, 'top.json');
@@ -35,32 +23,14 @@ writeFileSync(design, JSON.stringify({
 writeFileSync(pcf, '# pins\n');
 
 function start(port, extra = []) {
-  const child = spawn(venlomer, ['edit', '--design', design, '--pcf', pcf, '--chipdb', chipdb,
-    '--package', 'dq50', '--port', String(port), ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  return new Promise((resolve, reject) => {
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) resolve({ child, exited, url: found[0], port: Number(found[1]) });
-    });
-    child.on('exit', (code) => reject(new Error(`venlomer edit exited with ${code}: ${out}`)));
-    setTimeout(() => reject(new Error(`no URL within 30 s: ${out}`)), 30000);
-  });
+  return startEditor(venlomer, ['--design', design, '--pcf', pcf, '--chipdb', chipdb,
+    '--package', 'dq50', '--port', String(port), ...extra], 30);
 }
 
 let server = await start(0);
 let browser = null;
-let status = 0;
-try {
-  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: CHROMIUM,
-    headless: true,
-    bypassCSP: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+await runTest(async () => {
+  browser = await launch(work);
   const page = await browser.newPage();
   await page.goto(server.url);
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
@@ -91,12 +61,4 @@ try {
   await page.waitForSelector('body[data-ready="true"]', { timeout: 15000 });
   const pin = await page.textContent('#ports tr[data-id="port:b"] .pin');
   check(pin === '10', 'and recovers when it is back');
-} catch (error) {
-  console.error(`FAIL: ${error.stack || error}`);
-  status = 1;
-} finally {
-  await browser?.close();
-  server.child.kill('SIGTERM');
-  await server.exited;
-}
-process.exit(status);
+}, () => ({ browser, server }));

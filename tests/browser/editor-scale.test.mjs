@@ -7,7 +7,7 @@
 //   node editor-scale.test.mjs VENLOMER WORKDIR
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { check, launch, netlist, startEditor } from './harness.mjs';
+import { check, launch, netlist, runTest, startEditor } from './harness.mjs';
 
 const [venlomer, work] = process.argv.slice(2);
 const BITS = 10000;
@@ -21,8 +21,7 @@ writeFileSync(pcf, '# wide\nset_io d[0] A1\n');
 
 const server = await startEditor(venlomer, ['--design', design, '--pcf', pcf, '--device', '8k']);
 let browser = null;
-let status = 0;
-try {
+await runTest(async () => {
   browser = await launch(work, { width: 1400, height: 900 });
   const page = await browser.newPage();
   const errors = [];
@@ -110,12 +109,4 @@ try {
     'an answer older than the one shown is dropped');
   await page.unroute('**/api/select');
   check(errors.length === 0, `the page raised no error${errors.length ? ': ' + errors.join('; ') : ''}`);
-} catch (error) {
-  console.error(`FAIL: ${error.stack || error}`);
-  status = 1;
-} finally {
-  await browser?.close();
-  server.child.kill('SIGTERM');
-  await server.exited;
-}
-process.exit(status);
+}, () => ({ browser, server }));

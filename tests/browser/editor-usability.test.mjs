@@ -5,7 +5,7 @@
 //   node editor-usability.test.mjs VENLOMER WORKDIR
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { check, launch, netlist, startEditor } from './harness.mjs';
+import { check, launch, netlist, runTest, startEditor } from './harness.mjs';
 
 const [venlomer, work] = process.argv.slice(2);
 rmSync(work, { recursive: true, force: true });
@@ -19,8 +19,7 @@ writeFileSync(pcf, board);
 
 const server = await startEditor(venlomer, ['--design', design, '--pcf', pcf, '--device', '8k']);
 let browser = null;
-let status = 0;
-try {
+await runTest(async () => {
   browser = await launch(work, { width: 1024, height: 700 });
   const page = await browser.newPage();
   const errors = [];
@@ -250,12 +249,4 @@ try {
   await page.waitForFunction(() => document.querySelector('#saved').textContent === 'saved');
   check(readFileSync(pcf, 'utf8').includes('set_io sw[1] B2'), 'told yes, it writes the plan');
   check(errors.length === 0, `the page raised no error${errors.length ? ': ' + errors.join('; ') : ''}`);
-} catch (error) {
-  console.error(`FAIL: ${error.stack || error}`);
-  status = 1;
-} finally {
-  await browser?.close();
-  server.child.kill('SIGTERM');
-  await server.exited;
-}
-process.exit(status);
+}, () => ({ browser, server }));

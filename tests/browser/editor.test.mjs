@@ -4,73 +4,28 @@
 // something. A missing tool fails the test and names scripts/bootstrap.
 //
 //   node editor.test.mjs VENLOMER VERILOG WORKDIR
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { check, launch, requireTools, runTest, startEditor, synthesise } from './harness.mjs';
 
 const [venlomer, verilog, work] = process.argv.slice(2);
-const CHROMIUM = '/usr/bin/chromium';
-const BOOTSTRAP = 'run scripts/bootstrap (it installs chromium, yosys, nextpnr-ice40 and ' +
-  'playwright-core into tests/browser/node_modules)';
-
-function fail(why) {
-  console.error(`FAIL: ${why}`);
-  process.exit(1);
-}
-
-function check(condition, what) {
-  if (!condition) throw new Error(what);
-  console.log(`ok - ${what}`);
-}
-
-let chromium;
-try {
-  ({ chromium } = createRequire(import.meta.url)('playwright-core'));
-} catch {
-  fail(`playwright-core is not installed: ${BOOTSTRAP}`);
-}
-for (const tool of ['yosys', 'nextpnr-ice40']) {
-  if (spawnSync('which', [tool]).status !== 0) fail(`${tool} is not installed: ${BOOTSTRAP}`);
-}
-if (!existsSync(CHROMIUM)) fail(`${CHROMIUM} is not installed: ${BOOTSTRAP}`);
+requireTools('yosys', 'nextpnr-ice40');
 
 rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
-const netlist = path.join(work, 'top.json');
+const netlist = synthesise(work, verilog);
 const pcf = path.join(work, 'top.pcf');
-const synth = spawnSync('yosys', ['-q', '-p', `synth_ice40 -top top -json ${netlist}`, verilog],
-  { encoding: 'utf8' });
-if (synth.status !== 0) fail(`yosys failed: ${synth.stderr}`);
 writeFileSync(pcf, '# board pins\n');
 
 const spawned = Date.now();
-const server = spawn(venlomer, ['edit', '--design', netlist, '--pcf', pcf, '--device', '8k'],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-const url = await new Promise((resolve, reject) => {
-  let out = '';
-  server.stdout.on('data', (chunk) => {
-    out += chunk;
-    const found = out.match(/http:\/\/127\.0\.0\.1:\d+\//);
-    if (found) resolve(found[0]);
-  });
-  server.on('exit', (code) => reject(new Error(`venlomer edit exited with ${code}: ${out}`)));
-  setTimeout(() => reject(new Error(`no URL within 60 s: ${out}`)), 60000);
-});
+const server = await startEditor(venlomer, ['--design', netlist, '--pcf', pcf, '--device', '8k']);
+const { url } = server;
 const listening = Date.now() - spawned;
 
-let status = 0;
 let browser = null;
-try {
-  // A fresh profile in the work folder: nothing of a user's browser leaks in.
-  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: CHROMIUM,
-    headless: true,
-    viewport: { width: 1400, height: 900 },
-    bypassCSP: true, // the test's own waits evaluate code; the page needs no such leave
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+await runTest(async () => {
+  browser = await launch(work, { width: 1400, height: 900 });
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -161,12 +116,4 @@ try {
     '--pcf', pcf, '--asc', path.join(work, 'top.asc')], { encoding: 'utf8' });
   check(log.status === 0, `nextpnr-ice40 accepts the saved file${log.status ? ': ' + log.stderr.slice(-400) : ''}`);
   check(/constrained 'led\[0\]' to bel 'X\d+\/Y\d+\/io\d'/.test(log.stderr + log.stdout), 'and constrains led[0] to a bel');
-} catch (error) {
-  console.error(`FAIL: ${error.message}`);
-  status = 1;
-} finally {
-  await browser?.close();
-  server.kill('SIGTERM');
-  await new Promise((resolve) => server.on('exit', resolve));
-}
-process.exit(status);
+}, () => ({ browser, server }));

@@ -1,7 +1,7 @@
 // What the editor's page tests share: a `venlomer edit` on a free port, Debian's chromium
 // headless with a fresh profile, and a check that says what it checked.
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
@@ -17,8 +17,27 @@ export function fail(why) {
   process.exit(1);
 }
 
-// The server, once it prints its address; `exited` settles when it is gone.
-export function startEditor(venlomer, args) {
+// Programs the test runs besides the editor: a missing one fails the test at once, naming
+// what installs it.
+export function requireTools(...tools) {
+  for (const tool of tools) {
+    if (spawnSync('which', [tool]).status !== 0) fail(`${tool} is not installed: run scripts/bootstrap`);
+  }
+}
+
+// `source` synthesised by yosys into FOLDER/top.json, whose path is returned.
+export function synthesise(folder, source) {
+  mkdirSync(folder, { recursive: true });
+  const netlist = path.join(folder, 'top.json');
+  const synth = spawnSync('yosys', ['-q', '-p', `synth_ice40 -top top -json ${netlist}`, source],
+    { encoding: 'utf8' });
+  if (synth.status !== 0) fail(`yosys failed: ${synth.stderr}`);
+  return netlist;
+}
+
+// The server, once it prints its address; `exited` settles when it is gone, `port` is the
+// one it took (a test may start it again there).
+export function startEditor(venlomer, args, seconds = 60) {
   const child = spawn(venlomer, ['edit', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
   return new Promise((resolve, reject) => {
@@ -26,11 +45,35 @@ export function startEditor(venlomer, args) {
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) resolve({ child, exited, url: found[0] });
+      if (found) resolve({ child, exited, url: found[0], port: Number(found[1]) });
     });
     child.on('exit', (code) => reject(new Error(`venlomer edit exited with ${code}: ${out}`)));
-    setTimeout(() => reject(new Error(`no URL within 60 s: ${out}`)), 60000);
+    setTimeout(() => reject(new Error(`no URL within ${seconds} s: ${out}`)), seconds * 1000);
   });
+}
+
+export async function stopEditor(server) {
+  if (server.child.exitCode !== null) return;
+  server.child.kill('SIGTERM');
+  await server.exited;
+}
+
+// The test's body; then, whatever happened, the browser closed and the editor stopped
+// (`parts` names them as they are then: a test may have started its editor again). Exits
+// 1, saying why, when a check failed.
+export async function runTest(body, parts) {
+  let status = 0;
+  try {
+    await body();
+  } catch (error) {
+    console.error(`FAIL: ${error.stack || error}`);
+    status = 1;
+  } finally {
+    const { browser, server } = parts();
+    await browser?.close();
+    if (server) await stopEditor(server);
+  }
+  process.exit(status);
 }
 
 export async function launch(work, viewport) {
