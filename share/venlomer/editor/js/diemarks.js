@@ -1,7 +1,7 @@
 // What the die view shows of the package's pins besides their bank colour, laid over the
 // floorplan's own drawing: each bank's name along its edge, a ring on global-buffer pins,
 // a word on hard-block pads, and the pair partner of the selected pin.
-import { roleMark } from './package.js';
+import { partnerNames, roleMark, selectedPinNames } from './package.js';
 
 const NS = 'http://www.w3.org/2000/svg';
 const CELL = 16; // the floorplan's tile size
@@ -16,7 +16,7 @@ function svg(tag, attributes = {}, text = '') {
 export class DieMarks {
   constructor(root, device) {
     this.root = root;
-    this.device = device;
+    this.pinsByName = new Map(device.pins.map((pin) => [pin.name, pin]));
     this.circles = new Map([...root.querySelectorAll('circle.pin')].map((c) => [c.dataset.name, c]));
     const layer = svg('g', { class: 'diemarks' });
     // The banks are named beside their edges by the floorplan itself. Pads side by side
@@ -44,13 +44,7 @@ export class DieMarks {
   }
 
   update(state) {
-    const pinOfPort = new Map(state.ports.map((port) => [port.id, port.pin]));
-    const partners = new Set();
-    for (const id of state.selected) {
-      const name = id.startsWith('pin:') ? id.slice(4) : pinOfPort.get(id);
-      const partner = name && this.device.pins.find((pin) => pin.name === name)?.partner;
-      if (partner) partners.add(partner);
-    }
+    const partners = partnerNames(this.pinsByName, selectedPinNames(state));
     for (const [name, circle] of this.circles) circle.classList.toggle('partner', partners.has(name));
   }
 }

@@ -40,6 +40,22 @@ export function roleMark(role) {
   return [/PLL/.test(role) ? 'PLL' : '', /LED/.test(role) ? 'LED' : ''].filter(Boolean).join('/');
 }
 
+// The pins the selection stands on: the selected pins and the pins of selected ports.
+export function selectedPinNames(state) {
+  return new Set(state.selected.map((id) => (id.startsWith('pin:') ? id.slice(4) : state.portById.get(id)?.pin))
+    .filter(Boolean));
+}
+
+// The pair partners of those pins, which both views ring.
+export function partnerNames(pinsByName, pinNames) {
+  const partners = new Set();
+  for (const name of pinNames) {
+    const partner = pinsByName.get(name)?.partner;
+    if (partner) partners.add(partner);
+  }
+  return partners;
+}
+
 // Each bank's used and free pins under the plan, for the legend of either view.
 export function bankCounts(device, state) {
   const counts = new Map(device.banks.map((bank) => [bank.bank, { used: 0, free: 0 }]));
@@ -283,24 +299,12 @@ export class PackageView {
 
   // The partner of the selected pin, or of the pin of the selected port, is ringed too:
   // nearly every pin has one, so marking them all would say nothing.
-  partners(state, selected) {
-    const partners = new Set();
-    const pinOfPort = new Map(state.ports.map((port) => [port.id, port.pin]));
-    for (const id of selected) {
-      const name = id.startsWith('pin:') ? id.slice(4) : pinOfPort.get(id);
-      const partner = name && this.pinsByName.get(name)?.partner;
-      if (partner) partners.add(partner);
-    }
-    return partners;
-  }
-
   update(state) {
     this.state = state;
     const selected = new Set(state.selected);
     const problems = new Set(state.problemPins);
-    const pinOfPort = new Map(state.ports.map((port) => [port.id, port.pin]));
-    const selectedPins = new Set([...selected].map((id) => (id.startsWith('pin:') ? id.slice(4) : pinOfPort.get(id))));
-    const partners = this.partners(state, selected);
+    const selectedPins = selectedPinNames(state);
+    const partners = partnerNames(this.pinsByName, selectedPins);
     this.labels.replaceChildren();
     for (const [name, { site, pin, group, shape }] of this.sites) {
       if (!pin) continue;
