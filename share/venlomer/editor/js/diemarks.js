@@ -1,17 +1,10 @@
 // What the die view shows of the package's pins besides their bank colour, laid over the
 // floorplan's own drawing: each bank's name along its edge, a ring on global-buffer pins,
 // a word on hard-block pads, and the pair partner of the selected pin.
+import { svg } from './dom.js';
 import { partnerNames, roleMark, selectedPinNames } from './package.js';
 
-const NS = 'http://www.w3.org/2000/svg';
 const CELL = 16; // the floorplan's tile size
-
-function svg(tag, attributes = {}, text = '') {
-  const node = document.createElementNS(NS, tag);
-  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-  if (text) node.textContent = text;
-  return node;
-}
 
 export class DieMarks {
   constructor(root, device) {

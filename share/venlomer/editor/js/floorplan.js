@@ -2,15 +2,10 @@
 // each edge's bank named in text, the top edge (bank 0) at the top. Zoom with the wheel,
 // pan by dragging the background, fit() shows it whole. Pins are buttons: one holds the
 // Tab stop, the arrows walk them in the order people count pins, Enter selects.
-const NS = 'http://www.w3.org/2000/svg';
+import { svg } from './dom.js';
+
 const natural = new Intl.Collator(undefined, { numeric: true }).compare;
 const CELL = 16;
-
-function svg(tag, attributes = {}) {
-  const node = document.createElementNS(NS, tag);
-  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-  return node;
-}
 
 export class Floorplan {
   constructor(root, tip, device, actions) {

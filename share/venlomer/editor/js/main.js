@@ -8,6 +8,7 @@
 // state again.
 import { get, onGone, post } from './api.js';
 import { DieMarks } from './diemarks.js';
+import { element } from './dom.js';
 import { Floorplan } from './floorplan.js';
 import { PackageView, drawBankCounts, wireViews } from './package.js';
 import { drop, extendPanel } from './panel.js';
@@ -43,13 +44,6 @@ function show(error) {
 
 function dismiss() {
   $('message').hidden = true;
-}
-
-function element(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  Object.assign(node, props);
-  for (const child of children) node.append(child);
-  return node;
 }
 
 async function act(request) {

@@ -3,18 +3,11 @@
 // or (mirrored) from below. The geometry is the server's; this draws it and lays the
 // page's state over it as the die view does: bank colours, the selection, the search's
 // matches, the ports on their pins.
+import { svg } from './dom.js';
 import { panZoom } from './floorplan.js';
 
-const NS = 'http://www.w3.org/2000/svg';
 const GRID_PITCH = 40;
 const PAD_PITCH = 24;
-
-function svg(tag, attributes = {}, text = '') {
-  const node = document.createElementNS(NS, tag);
-  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-  if (text) node.textContent = text;
-  return node;
-}
 
 // A name cut to `room` pixels at `size`, with an ellipsis; '' when not even one letter
 // and the ellipsis fit.

@@ -1,13 +1,7 @@
 // What the properties panel adds to the library's properties of a pin or a port: the port a
 // pin holds, a port's I/O cell as the design sets it, its pull-up (written into its set_io
 // line) and the lock that keeps it where it is; and what a drop on a pin does.
-
-function element(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  Object.assign(node, props);
-  for (const child of children) node.append(child);
-  return node;
-}
+import { element } from './dom.js';
 
 // The library gives an unset bit or bank as -1: a value for programs, not for people.
 export function shownValue(property) {

@@ -2,14 +2,8 @@
 // change (no request of its own), and for a port the pin chooser: the server's choices,
 // free pins first in counting order, narrowed here to one bank or to the pins that suit
 // the port (a clock's global-buffer pins). The rules stay on the server.
+import { element } from './dom.js';
 import { shownValue } from './panel.js';
-
-function element(tag, props = {}, ...children) {
-  const node = document.createElement(tag);
-  Object.assign(node, props);
-  for (const child of children) node.append(child);
-  return node;
-}
 
 export class Properties {
   constructor(panel, actions) {
