@@ -225,21 +225,14 @@ std::string CheckHeld(const Plan& plan, const PcfFile& result, const Assignments
 // Auto-assignment cannot succeed when the ports outnumber the pins no line names: say so
 // before placing any.
 std::string CheckRoom(const Plan& plan, const PcfFile& pcf) {
-    std::unordered_set<std::string> named;
-    std::unordered_set<std::string> constrained;
-    for (const PcfLine& line : pcf.Lines()) {
-        if (line.kind == PcfLine::Kind::SetIo) {
-            named.insert(line.pin);
-            constrained.insert(line.port);
-        }
-    }
+    const SetIoNames named = NamedBySetIo(pcf);
     std::size_t free = 0;
     for (const Pin& pin : plan.model->Db().pins) {
-        free += named.count(pin.name) == 0 ? 1 : 0;
+        free += named.pins.count(pin.name) == 0 ? 1 : 0;
     }
     std::size_t open = 0;
     for (const DesignPort& port : plan.design.ports) {
-        open += constrained.count(port.name) == 0 ? 1 : 0;
+        open += named.ports.count(port.name) == 0 ? 1 : 0;
     }
     if (open <= free) {
         return {};

@@ -816,7 +816,7 @@ void PlaceChosenPadPorts(const ChipDb& db, const HardPads& pads,
 template <class Give>
 void PlaceHardBlockPorts(const ChipDb& db, const Design& design, const PcfFile& pcf,
                          const std::vector<const DesignPort*>& open,
-                         const std::set<std::string>& taken, std::set<const Pin*>& used,
+                         const std::unordered_set<std::string>& taken, std::set<const Pin*>& used,
                          Give give) {
     const HardPads pads = FindHardPads(db);
     auto isFree = [&](const Pin* pin) {
@@ -870,7 +870,7 @@ using FixedBits = std::map<std::string, std::vector<std::pair<int, const Pin*>>>
 // handed out and the ports that have one.
 class PinGiver {
 public:
-    PinGiver(const ChipDb& db, const std::set<std::string>& taken);
+    PinGiver(const ChipDb& db, const std::unordered_set<std::string>& taken);
 
     void Give(const DesignPort& port, const Pin* pin);
     // Clock and global-buffer ports onto global-buffer pins.
@@ -905,7 +905,7 @@ private:
     std::map<const PinList*, std::size_t> m_cursor;
 };
 
-PinGiver::PinGiver(const ChipDb& db, const std::set<std::string>& taken) {
+PinGiver::PinGiver(const ChipDb& db, const std::unordered_set<std::string>& taken) {
     for (const Pin* pin : PinsInOrder(db)) {
         m_edges[pin->bank].push_back(pin);
         if (taken.count(pin->name) == 0) {
@@ -1072,19 +1072,23 @@ void PinGiver::PlaceRest(const PortList& rest) {
 
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, const Design& design,
-                                                            PcfFile& pcf) {
-    std::set<std::string> taken;
-    std::set<std::string> constrained;
+SetIoNames NamedBySetIo(const PcfFile& pcf) {
+    SetIoNames named;
     for (const PcfLine& line : pcf.Lines()) {
         if (line.kind == PcfLine::Kind::SetIo) {
-            taken.insert(line.pin);
-            constrained.insert(line.port);
+            named.pins.insert(line.pin);
+            named.ports.insert(line.port);
         }
     }
+    return named;
+}
+
+std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, const Design& design,
+                                                            PcfFile& pcf) {
+    const SetIoNames named = NamedBySetIo(pcf);
     PortList open;
     for (const DesignPort& port : design.ports) {
-        if (constrained.count(port.name) == 0) {
+        if (named.ports.count(port.name) == 0) {
             open.push_back(&port);
         }
     }
@@ -1094,8 +1098,8 @@ std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, co
             fixed[port->bus].emplace_back(port->bit, pin);
         }
     }
-    PinGiver giver(db, taken);
-    PlaceHardBlockPorts(db, design, pcf, open, taken, giver.Used(),
+    PinGiver giver(db, named.pins);
+    PlaceHardBlockPorts(db, design, pcf, open, named.pins, giver.Used(),
                         [&](const DesignPort& port, const Pin* pin) { giver.Give(port, pin); });
     // A port whose pad a hard block decides has that pad or none: anywhere else nextpnr-ice40
     // refuses it or ignores the line.

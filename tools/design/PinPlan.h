@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,14 @@ std::string HeldByAnother(const Design& design, const PcfFile& pcf,
 /// are not in it.
 std::vector<std::pair<std::string, std::string>> AutoAssign(const ChipDb& db, const Design& design,
                                                             PcfFile& pcf);
+
+/// What a constraint file's set_io lines name: pins that no port placed anew may take,
+/// and ports that already have a pin.
+struct SetIoNames {
+    std::unordered_set<std::string> pins;
+    std::unordered_set<std::string> ports;
+};
+SetIoNames NamedBySetIo(const PcfFile& pcf);
 
 /// Where the bits of bus `bus` go when the bus is dropped on `start`: in bit order, on
 /// `start` and the pins after it along its edge in its bank (or, when too few follow it,
