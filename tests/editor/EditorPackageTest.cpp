@@ -127,7 +127,7 @@ TEST_F(EditorApi, SwapMovesBothPortsInOneStep) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(EditorApi, BusDropsInBitOrderAlongTheEdgeAndBackAtItsEnd) {
+TEST_F(EditorApi, ABusDropIsOneStepAndARefusedOneChangesNothing) {
     // Pins 3, 4, 5 ... run left to right along the bottom edge; led[0]'s own pin counts free.
     json state = Post("/api/assign-bus", {{"bus", "led"}, {"pin", "3"}});
     EXPECT_EQ(PortPin(state, "led[0]"), "3");
@@ -136,16 +136,12 @@ TEST_F(EditorApi, BusDropsInBitOrderAlongTheEdgeAndBackAtItsEnd) {
     EXPECT_EQ(PortPin(state, "led[0]"), "1");
     EXPECT_EQ(PortPin(state, "led[1]"), "");
 
-    // Pin 11 is the last of the edge: the bits run back from it.
-    state = Post("/api/assign-bus", {{"bus", "led"}, {"pin", "11"}});
-    EXPECT_EQ(PortPin(state, "led[0]"), "11");
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-
+    // Where the bits go from a pin near the edge's end, and why a drop is refused, is the
+    // planner's own test; here, a refusal reaches the page whole and changes nothing.
     Post("/api/assign", {{"port", "clk"}, {"pin", "5"}});
     const std::string before = Snapshot();
     json refused = Post("/api/assign-bus", {{"bus", "led"}, {"pin", "5"}}, 409);
     EXPECT_NE(refused["error"].get<std::string>().find("holds port 'clk'"), std::string::npos);
-    Post("/api/assign-bus", {{"bus", "clk"}, {"pin", "3"}}, 409); // one bit is no bus
     Post("/api/assign-bus", {{"bus", "led"}, {"pin", "Z9"}}, 404);
     EXPECT_EQ(Snapshot(), before);
 }
