@@ -685,9 +685,10 @@ TEST(PortHolders, PortsAreSearchedSelectedAndShownAsPinsAre) {
     ChipDb db = Device();
     Design design = Counter();
     design.ports[4].direction = VnTool::PortDirection::Inout;
-    VnTool::PortHolders ports(design);
-    PcfFile pcf = Pcf("set_io clk 8\nset_io led[0] 1\nset_io led[1] 2\nset_io d[0] 99\n");
-    ports.ApplyPins(db, pcf);
+    PcfFile pcf = Pcf("set_io clk 8\nset_io led[0] 1\nset_io led[1] 2\nset_io d[0] 99\n"
+                      "set_io clk 9\n");
+    auto pins = VnTool::PcfPinOfPort(pcf);
+    VnTool::PortHolders ports(design, db, VnTool::LookupIn(pins));
 
     ASSERT_EQ(ports.Size(), design.ports.size());
     auto* clk = ports.Find("clk");
@@ -700,6 +701,7 @@ TEST(PortHolders, PortsAreSearchedSelectedAndShownAsPinsAre) {
     EXPECT_EQ(ports.Find("d[0]")->GetPropertyByName("Pin")->GetStringProperty().str(), "99");
     EXPECT_EQ(ports.Find("d[0]")->GetPropertyByName("Bank")->GetIntProperty(), -1);
     EXPECT_EQ(ports.Find("led[2]")->GetPropertyByName("Pin")->GetStringProperty().str(), "");
+    EXPECT_EQ(ports.Find("led[2]")->GetPropertyByName("Bank")->GetIntProperty(), -1);
 
     using Vn::Eng::PropertyFactory;
     EXPECT_EQ(
@@ -716,6 +718,23 @@ TEST(PortHolders, PortsAreSearchedSelectedAndShownAsPinsAre) {
     EXPECT_EQ(Found(ports, "Direction", PropertyFactory::CreateStringProperty("inout", true),
                     VnI::MATCH_EXACT),
               std::vector<std::string>{"rst"});
+
+    // The plan is the one place a pin lives: a change there is what the next read, search
+    // or walk over the properties sees, without the holders being told.
+    pins["led[2]"] = "2";
+    pins.erase("led[1]");
+    EXPECT_EQ(
+        Found(ports, "Pin", PropertyFactory::CreateStringProperty("2", true), VnI::MATCH_EXACT),
+        std::vector<std::string>{"led[2]"});
+    std::map<std::string, Ptr<VnI::IProperty>> walked;
+    for (auto it = ports.Find("led[2]")->GetProperties(); !it->IsEnd(); it->Next()) {
+        auto* name = ports.Names()->GetPropertyName(it->CurrentItem()->GetIndex());
+        walked[name->GetName().str()] = it->CurrentItem();
+    }
+    EXPECT_EQ(walked.at("Pin")->GetStringProperty().str(), "2");
+    EXPECT_EQ(walked.at("Bank")->GetIntProperty(), 0);
+    EXPECT_EQ(walked.at("Name")->GetStringProperty().str(), "led[2]");
+    EXPECT_EQ(ports.Find("led[1]")->GetPropertyByName("Pin")->GetStringProperty().str(), "");
 
     Vn::Eng::SelectionManager selection;
     selection.AddSelectedItem(clk, false);

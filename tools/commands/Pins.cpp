@@ -104,8 +104,8 @@ int RunCheck(const ParsedArgs& args) {
         (problem.severity == PinProblem::Severity::Error ? errors : warnings) += 1;
     }
     // The table is read from the ports' holders, as the editor's port list is.
-    PortHolders ports(plan.design);
-    ports.ApplyPins(plan.model->Db(), plan.pcf);
+    const auto pinOfPort = PcfPinOfPort(plan.pcf);
+    PortHolders ports(plan.design, plan.model->Db(), LookupIn(pinOfPort));
     std::vector<std::vector<std::string>> rows;
     std::size_t placed = 0;
     for (VnI::IPropertyHolder* holder : ports.List()) {
@@ -506,8 +506,8 @@ int RunShow(const ParsedArgs& args) {
         return status;
     }
     DeviceModel& model = *plan.model;
-    PortHolders ports(plan.design);
-    ports.ApplyPins(model.Db(), plan.pcf);
+    const auto pinOfPort = PcfPinOfPort(plan.pcf);
+    PortHolders ports(plan.design, model.Db(), LookupIn(pinOfPort));
     ViewSelection chosen; // after the model and the ports: it lets go of them first
     std::vector<SearchKind> kinds = {
         {model.PinNames(), "Pins"}, {model.BankNames(), "Banks"}, {ports.Names(), "Ports"}};

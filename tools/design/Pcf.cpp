@@ -311,6 +311,16 @@ std::vector<std::pair<std::string, std::string>> PcfAssignments(const PcfFile& p
     return pairs;
 }
 
+std::map<std::string, std::string> PcfPinOfPort(const PcfFile& pcf) {
+    std::map<std::string, std::string> pins;
+    for (const PcfLine& line : pcf.Lines()) {
+        if (line.kind == PcfLine::Kind::SetIo) {
+            pins.emplace(line.port, line.pin);
+        }
+    }
+    return pins;
+}
+
 bool PcfFile::Parse(std::string_view text, std::string_view source, std::string& error) {
     return ParseOwned(std::string(text), source, error);
 }

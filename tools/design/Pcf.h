@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,6 +90,9 @@ std::string PcfWordProblem(std::string_view name);
 
 /// The (port, pin) of every set_io line, in file order: what a file means to the placer.
 std::vector<std::pair<std::string, std::string>> PcfAssignments(const class PcfFile& pcf);
+
+/// The pin of each port a set_io line names; of several lines naming one port, the first.
+std::map<std::string, std::string> PcfPinOfPort(const class PcfFile& pcf);
 
 /// A constraint file's bytes as they were read, kept to tell later whether another
 /// program (an editor, a hand) changed the file meanwhile; `exists` is false, and `text`

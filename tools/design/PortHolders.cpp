@@ -19,12 +19,47 @@ CommonI::RefCountPtr<VnI::IProperty> Adopt(VnI::IProperty* property) {
 
 } // namespace
 
+PinLookup LookupIn(const std::map<std::string, std::string>& pins) {
+    return [&pins](const std::string& port) -> const std::string* {
+        auto pin = pins.find(port);
+        return pin == pins.end() ? nullptr : &pin->second;
+    };
+}
+
 Text PortHolder::GetName() {
-    auto name = GetPropertyByName(GetNameTitle());
+    auto name = PropertyHolder::GetPropertyByName(GetNameTitle());
     return name ? name->GetStringProperty() : Text();
 }
 
-PortHolders::PortHolders(const Design& design) {
+CommonI::RefCountPtr<VnI::IProperty> PortHolder::GetPropertyByName(const Text& name) {
+    const bool pin = name == Text("Pin");
+    if (pin || name == Text("Bank")) {
+        Refresh(pin, !pin);
+    }
+    return PropertyHolder::GetPropertyByName(name);
+}
+
+CommonI::RefCountPtr<VnI::IPropertyItr> PortHolder::GetProperties() {
+    Refresh(true, true);
+    return PropertyHolder::GetProperties();
+}
+
+void PortHolder::Refresh(bool pin, bool bank) {
+    auto [held, heldBank] = m_owner.PinAndBank(GetName().str());
+    if (pin) {
+        AddProperty("Pin",
+                    Adopt(Vn::Eng::PropertyFactory::CreateStringProperty(held.c_str(), true)));
+    }
+    if (bank) {
+        AddProperty("Bank", Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(heldBank, true)));
+    }
+}
+
+PortHolders::PortHolders(const Design& design, const ChipDb& db, PinLookup pinOf)
+    : m_pinOf(std::move(pinOf)) {
+    for (const Pin& pin : db.pins) {
+        m_bankOfPin.emplace(pin.name, pin.bank);
+    }
     m_directions = {Text(PortDirectionName(PortDirection::Input)),
                     Text(PortDirectionName(PortDirection::Output)),
                     Text(PortDirectionName(PortDirection::Inout))};
@@ -40,7 +75,7 @@ PortHolders::PortHolders(const Design& design) {
     m_names.AddName("Bank", VnI::INT_TYPE, true);
 
     for (const DesignPort& port : design.ports) {
-        auto holder = std::make_unique<PortHolder>(Names());
+        auto holder = std::make_unique<PortHolder>(Names(), *this);
         holder->AddProperty(
             "Name", Adopt(Vn::Eng::PropertyFactory::CreateStringProperty(port.name.c_str(), true)));
         holder->AddProperty("Direction",
@@ -50,6 +85,7 @@ PortHolders::PortHolders(const Design& design) {
                             Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(port.bit, true)));
         holder->AddProperty("Clock",
                             Adopt(Vn::Eng::PropertyFactory::CreateBoolProperty(port.clock, true)));
+        // Filled on each read; stored empty so the slots count from the start.
         holder->AddProperty("Pin", Adopt(Vn::Eng::PropertyFactory::CreateStringProperty("", true)));
         holder->AddProperty("Bank", Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(-1, true)));
         // A netlist names each bit once; should it not, the first keeps the name, as a
@@ -68,35 +104,13 @@ VnI::IPropertyNameList* PortHolders::Names() {
     return static_cast<VnI::IPropertyNameList*>(m_names.GetInterface(VnI::IPropertyNameList::kIID));
 }
 
-void PortHolders::ApplyPins(const ChipDb& db, const PcfFile& pcf) {
-    std::unordered_map<std::string, int> bankOfPin;
-    for (const Pin& pin : db.pins) {
-        bankOfPin.emplace(pin.name, pin.bank);
+std::pair<std::string, int> PortHolders::PinAndBank(const std::string& port) const {
+    const std::string* pin = m_pinOf(port);
+    if (pin == nullptr) {
+        return {std::string(), -1};
     }
-    std::unordered_map<std::string, const PcfLine*> lineOfPort;
-    for (const PcfLine& line : pcf.Lines()) {
-        if (line.kind == PcfLine::Kind::SetIo) {
-            lineOfPort.emplace(line.port, &line);
-        }
-    }
-    for (auto& holder : m_holders) {
-        auto line = lineOfPort.find(holder->GetName().str());
-        std::string pin = line != lineOfPort.end() ? line->second->pin : std::string();
-        auto bank = bankOfPin.find(pin);
-        SetPin(*holder, pin, bank != bankOfPin.end() ? bank->second : -1);
-    }
-}
-
-void PortHolders::ApplyPin(const std::string& port, const std::string& pin, int bank) {
-    if (PortHolder* holder = Find(port)) {
-        SetPin(*holder, pin, bank);
-    }
-}
-
-void PortHolders::SetPin(PortHolder& holder, const std::string& pin, int bank) {
-    holder.AddProperty("Pin",
-                       Adopt(Vn::Eng::PropertyFactory::CreateStringProperty(pin.c_str(), true)));
-    holder.AddProperty("Bank", Adopt(Vn::Eng::PropertyFactory::CreateIntProperty(bank, true)));
+    auto bank = m_bankOfPin.find(*pin);
+    return {*pin, bank != m_bankOfPin.end() ? bank->second : -1};
 }
 
 PortHolder* PortHolders::Find(const std::string& name) const {

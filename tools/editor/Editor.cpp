@@ -132,7 +132,6 @@ struct Editor::State {
     PlanSession plan;
     std::unique_ptr<PortHolders> ports;
     std::unordered_map<std::string, PortHolder*> portByName;
-    std::unordered_map<std::string, int> bankOfPin;
     std::unordered_map<std::string, const DesignPort*> portRecord;
     Ptr<VnI::ITreeModel> designTree;
     mutable DevicePalette palette;    // remembers whether it fell back; no plan state
@@ -154,13 +153,12 @@ struct Editor::State {
 
     // Ports by name, in one pass over the holders (they are in design order).
     void IndexPorts() {
-        for (const Pin& pin : db().pins) {
-            bankOfPin.emplace(pin.name, pin.bank);
-        }
         for (const DesignPort& port : design.ports) {
             portRecord.emplace(port.name, &port);
         }
-        ports = std::make_unique<PortHolders>(design);
+        // The holders read each port's pin from the plan when asked, so no edit, undo,
+        // recovery or reload has to tell them.
+        ports = std::make_unique<PortHolders>(design, db(), LookupIn(plan.PinOfPort()));
         const std::list<VnI::IPropertyHolder*> holders = ports->List();
         auto holder = holders.begin();
         for (const DesignPort& port : design.ports) {
@@ -979,11 +977,6 @@ struct Editor::State {
         Shown before = Before();
         change();
         json moved = MovedPorts(before.pins, touched);
-        // The holders' Pin and Bank follow the plan, so that a search finds ports by pin;
-        // only the moved ones need telling.
-        for (const json& port : moved) {
-            ports->ApplyPin(port["name"], port["pin"], port["bank"]);
-        }
         NoteRecovery();
         return Delta(before, std::move(moved));
     }
@@ -1202,7 +1195,6 @@ bool Editor::Open(const EditorFiles& files, std::unique_ptr<DeviceModel> device,
     }
     s.IndexPorts();
     s.BuildDesignTree();
-    s.ports->ApplyPins(s.db(), s.plan.Pcf());
     return true;
 }
 
@@ -1221,7 +1213,6 @@ bool Editor::LoadRecovery(std::string& error) {
     if (!s.plan.LoadRecovery(error)) {
         return false;
     }
-    s.ports->ApplyPins(s.db(), s.plan.Pcf());
     return true;
 }
 

@@ -60,16 +60,6 @@ std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::map<std::string, std::string> PinsOf(const PcfFile& pcf) {
-    std::map<std::string, std::string> pins;
-    for (const PcfLine& line : pcf.Lines()) {
-        if (line.kind == PcfLine::Kind::SetIo) {
-            pins.emplace(line.port, line.pin);
-        }
-    }
-    return pins;
-}
-
 // "top.pcf:4: set_io led[0] 3" for each line of `port` in `pcf`, or what is missing.
 std::string LinesNaming(const PcfFile& pcf, const std::string& port) {
     std::string out;
@@ -113,7 +103,7 @@ bool PlanSession::Open(const ChipDb& db, const Design& design, const std::string
     m_recoveredText = m_disk.text;
     m_text = m_pcf.Text();
     m_problems = CheckPins(db, design, designPath, m_pcf, false);
-    m_pinOfPort = PinsOf(m_pcf);
+    m_pinOfPort = PcfPinOfPort(m_pcf);
     return true;
 }
 
@@ -161,7 +151,7 @@ void PlanSession::Adopt(PcfFile next, std::vector<PinProblem> problems) {
     m_pcf = std::move(next);
     m_text = m_pcf.Text();
     m_problems = std::move(problems);
-    m_pinOfPort = PinsOf(m_pcf);
+    m_pinOfPort = PcfPinOfPort(m_pcf);
     ++m_revision;
 }
 
@@ -260,9 +250,9 @@ PcfFile PlanSession::Reapplied(const PcfFile& disk) const {
     PcfFile base;
     std::string error;
     base.Parse(m_disk.text, m_pcfPath, error);
-    const auto before = PinsOf(base);
+    const auto before = PcfPinOfPort(base);
     const auto& ours = m_pinOfPort;
-    const auto theirs = PinsOf(disk);
+    const auto theirs = PcfPinOfPort(disk);
     std::set<std::string> ports;
     for (const auto* side : {&before, &ours}) {
         for (const auto& [port, pin] : *side) {
