@@ -131,7 +131,6 @@ struct Editor::State {
     Design design;
     PlanSession plan;
     std::unique_ptr<PortHolders> ports;
-    std::unordered_map<std::string, PortHolder*> portByName;
     std::unordered_map<std::string, const DesignPort*> portRecord;
     Ptr<VnI::ITreeModel> designTree;
     mutable DevicePalette palette;    // remembers whether it fell back; no plan state
@@ -159,11 +158,6 @@ struct Editor::State {
         // The holders read each port's pin from the plan when asked, so no edit, undo,
         // recovery or reload has to tell them.
         ports = std::make_unique<PortHolders>(design, db(), LookupIn(plan.PinOfPort()));
-        const std::list<VnI::IPropertyHolder*> holders = ports->List();
-        auto holder = holders.begin();
-        for (const DesignPort& port : design.ports) {
-            portByName.emplace(port.name, static_cast<PortHolder*>(*holder++));
-        }
     }
 
     // The design > bus > bit tree; a one-bit port sits directly under the design.
@@ -174,7 +168,7 @@ struct Editor::State {
         std::vector<Ptr<VnI::ITreeNode>> children;
         std::map<std::string, std::pair<Ptr<VnI::ITreeNode>, std::vector<PortHolder*>>> buses;
         for (const DesignPort& port : design.ports) {
-            PortHolder* holder = portByName.at(port.name);
+            PortHolder* holder = ports->Find(port.name);
             if (port.bit < 0 && port.width == 1) {
                 children.push_back(Vn::Eng::TreeNode::CreateInstance(holder, root));
                 continue;
@@ -226,8 +220,7 @@ struct Editor::State {
 
     VnI::IPropertyHolder* HolderOf(const std::string& id) const {
         if (id.rfind("port:", 0) == 0) {
-            auto it = portByName.find(id.substr(5));
-            return it == portByName.end() ? nullptr : it->second;
+            return ports->Find(id.substr(5));
         }
         if (id.rfind("pin:", 0) == 0) {
             return device->FindPin(id.substr(4));
@@ -255,11 +248,11 @@ struct Editor::State {
     }
 
     PortHolder* PortNamed(const std::string& name) const {
-        auto it = portByName.find(name);
-        if (it == portByName.end()) {
+        PortHolder* holder = ports->Find(name);
+        if (holder == nullptr) {
             throw Refusal{404, "the design has no port \"" + Quoted(name) + "\""};
         }
-        return it->second;
+        return holder;
     }
 
     // ---- answers ------------------------------------------------------------------------
@@ -911,7 +904,7 @@ struct Editor::State {
                     std::set<std::string> moving;
                     for (const PcfLine& line : next.Lines()) {
                         if (line.kind == PcfLine::Kind::SetIo && !line.locked &&
-                            portByName.count(line.port) != 0) {
+                            ports->Find(line.port) != nullptr) {
                             moving.insert(line.port);
                         }
                     }
