@@ -67,118 +67,56 @@ protected:
 
 // ---- writing ---------------------------------------------------------------------------
 
-TEST_F(FileSafety, APlantedLinkInTheOutputFolderNeverRedirectsTheWrite) {
+// The writer's own tests try every kind of output; here, that the commands write through
+// it: a link planted under the temporary's name is passed by, a link to the output stays
+// a link to the new picture with the old mode, and a device or a pipe is written in place.
+TEST_F(FileSafety, OutputsBehindLinksDevicesAndPipesAreWrittenWhereTheyLead) {
     WriteBytes(m_dir / "victim.txt", "the planter's target");
-    fs::create_directory(m_dir / "shared");
-    fs::create_symlink(m_dir / "victim.txt", m_dir / "shared" / "out.svg.part");
-    Result result = Draw((m_dir / "shared" / "out.svg").string());
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "the planter's target");
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "shared" / "out.svg")));
-    EXPECT_TRUE(fs::is_symlink(m_dir / "shared" / "out.svg.part"));
-}
-
-TEST_F(FileSafety, AnOutputThatIsTheChipDatabaseIsRefusedBeforeAnythingIsWritten) {
-    const std::string original = Slurp(m_chipDb);
-    fs::create_hard_link(m_chipDb, m_dir / "hard.txt");
-    fs::create_symlink("chip.txt", m_dir / "soft.txt");
-    for (const std::string& svg : {m_chipDb, std::string("./chip.txt"), std::string("hard.txt"),
-                                   std::string("soft.txt"), (m_dir / "." / "chip.txt").string()}) {
+    fs::create_symlink(m_dir / "victim.txt", m_dir / "out.svg.part");
+    WriteBytes(m_dir / "plan.svg", "old");
+    ASSERT_EQ(::chmod((m_dir / "plan.svg").c_str(), 0600), 0);
+    fs::create_symlink("plan.svg", m_dir / "link.svg");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = Slurp(m_dir / "pipe"); });
+    for (const char* svg : {"out.svg", "link.svg", "/dev/null", "pipe"}) {
         Result result = Draw(svg);
-        EXPECT_EQ(result.status, 1) << svg;
-        EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
-        EXPECT_EQ(Slurp(m_chipDb), original) << svg;
+        EXPECT_EQ(result.status, 0) << svg << ": " << result.err;
     }
-    EXPECT_TRUE(fs::is_symlink(m_dir / "soft.txt"));
-}
-
-TEST_F(FileSafety, AnOutputThatIsTheColourSchemeIsRefused) {
-    const fs::path scheme = m_dir / "rareroded.acd";
-    fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", scheme);
-    const std::string original = Slurp(scheme);
-    // The scheme is looked up along the data path: point it here.
-    Result result =
-        Run({"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
-    EXPECT_EQ(Slurp(scheme), original);
-}
-
-TEST_F(FileSafety, ADeviceOutputIsWrittenInPlaceAndStaysADevice) {
-    Result result = Draw("/dev/null");
-    ASSERT_EQ(result.status, 0) << result.err;
+    reader.join();
+    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "the planter's target");
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "out.svg")));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.svg"));
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "plan.svg")));
+    EXPECT_TRUE(WholeSvg(piped));
     struct stat info {};
+    ASSERT_EQ(::stat((m_dir / "plan.svg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     ASSERT_EQ(::stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
-
-    // A private device shows that the tool itself did not replace it.
-    const fs::path device = m_dir / "null";
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "mknod of a private character device is not allowed here: "
-                     << std::strerror(errno);
-    }
-    fs::create_symlink(device, m_dir / "to-null");
-    for (const std::string& svg : {device.string(), (m_dir / "to-null").string()}) {
-        result = Draw(svg);
-        ASSERT_EQ(result.status, 0) << result.err;
-        ASSERT_EQ(::lstat(device.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISCHR(info.st_mode)) << svg;
-    }
-    EXPECT_TRUE(fs::is_symlink(m_dir / "to-null"));
-}
-
-TEST_F(FileSafety, AFifoOutputIsWrittenInPlace) {
-    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
-    std::string read;
-    std::thread reader([&] { read = Slurp(m_dir / "pipe"); });
-    Result result = Draw((m_dir / "pipe").string());
-    reader.join();
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(WholeSvg(read));
-    struct stat info {};
     ASSERT_EQ(::lstat((m_dir / "pipe").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
-TEST_F(FileSafety, AReplacedFileKeepsItsModeAndALinkToItStaysALink) {
-    WriteBytes(m_dir / "plan.svg", "old");
-    ASSERT_EQ(::chmod((m_dir / "plan.svg").c_str(), 0600), 0);
-    fs::create_symlink("plan.svg", m_dir / "link.svg");
-    Result result = Draw("link.svg");
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(fs::is_symlink(m_dir / "link.svg"));
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "plan.svg")));
-    struct stat info {};
-    ASSERT_EQ(::stat((m_dir / "plan.svg").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-}
-
-TEST_F(FileSafety, TheLongestLegalNameIsAcceptedAndLeftoversOfGoneRunsAreCleaned) {
-    const pid_t gone = [] {
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::_exit(0);
-        }
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }();
-    char leftover[64];
-    std::snprintf(leftover, sizeof leftover, ".venlomer-%08x-0badf00d.tmp", unsigned(gone));
-    WriteBytes(m_dir / leftover, "<?xml half a pic");
-    struct timeval times[2];
-    ::gettimeofday(&times[0], nullptr);
-    times[0].tv_sec -= 600;
-    times[1] = times[0];
-    ::utimes((m_dir / leftover).c_str(), times);
-
-    const std::string name(255, 'p');
-    Result result = Draw(name);
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / name)));
-    EXPECT_FALSE(fs::exists(m_dir / leftover));
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-        EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp")) << entry.path();
+// Each command names the files it read among those its output must not replace.
+TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", m_dir / "rareroded.acd");
+    fs::create_hard_link(m_chipDb, m_dir / "hard.txt");
+    fs::create_symlink("chip.txt", m_dir / "soft.txt");
+    const std::string chip = Slurp(m_chipDb);
+    const std::string scheme = Slurp(m_dir / "rareroded.acd");
+    // The scheme is looked up along the data path: pointed here.
+    for (const auto& [args, env] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"floorplan", "--chipdb", m_chipDb, "--svg", "hard.txt"}, ""},
+             {{"floorplan", "--chipdb", m_chipDb, "--svg", "soft.txt"}, ""},
+             {{"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string()}}) {
+        Result result = Run(args, env);
+        EXPECT_EQ(result.status, 1) << args.back();
+        EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
     }
+    EXPECT_EQ(Slurp(m_chipDb), chip);
+    EXPECT_EQ(Slurp(m_dir / "rareroded.acd"), scheme);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "soft.txt"));
 }
 
 TEST_F(FileSafety, ConcurrentRunsToOneOutputAllSucceedAndTheLastOneWinsWhole) {
@@ -277,33 +215,27 @@ TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
 
 // ---- reading ---------------------------------------------------------------------------
 
-TEST_F(FileSafety, InputsThatAreNoRegularFilesAreRefusedWithoutBlocking) {
+// Through the tool's own reader and through the library's: a pipe does not block, and a
+// file past the limit is not read to find out.
+TEST_F(FileSafety, InputsThatAreNoRegularFilesOrTooLargeAreRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
-    for (const std::string& input :
-         {(m_dir / "fifo").string(), std::string("/dev/zero"), m_dir.string()}) {
-        Result result = Run({"floorplan", "--chipdb", input, "--svg", "out.svg"});
-        EXPECT_EQ(result.status, 1) << input << ": " << result.err;
-        EXPECT_TRUE(Contains(result.err, input + ": ")) << result.err;
-        EXPECT_TRUE(Contains(result.err, "not a regular file")) << result.err;
-        EXPECT_FALSE(fs::exists(m_dir / "out.svg"));
-
-        Result project = Run({"project-files", "--project", input});
-        EXPECT_EQ(project.status, 1) << input << ": " << project.err;
-        EXPECT_TRUE(Contains(project.err, "not a regular file")) << project.err;
-    }
-}
-
-TEST_F(FileSafety, AnInputBeyondTheSizeLimitIsRefusedWithTheLimit) {
     { std::ofstream(m_dir / "huge.txt") << ".device huge 8 8 0\n"; }
     // Sparse: the size of a file past the limit without the disk space.
     fs::resize_file(m_dir / "huge.txt", (std::uintmax_t{512} << 20) + 1);
-    Result chip = Run({"floorplan", "--chipdb", (m_dir / "huge.txt").string()});
-    EXPECT_EQ(chip.status, 1) << chip.err;
-    EXPECT_TRUE(Contains(chip.err, "more than the 512 MiB read at most")) << chip.err;
-
-    Result project = Run({"project-files", "--project", (m_dir / "huge.txt").string()});
-    EXPECT_EQ(project.status, 1) << project.err;
-    EXPECT_TRUE(Contains(project.err, "more than the 512 MiB read at most")) << project.err;
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {(m_dir / "fifo").string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {m_dir.string(), "not a regular file"},
+        {(m_dir / "huge.txt").string(), "more than the 512 MiB read at most"}};
+    for (const auto& [input, why] : inputs) {
+        Result chip = Run({"floorplan", "--chipdb", input, "--svg", "out.svg"});
+        EXPECT_EQ(chip.status, 1) << input << ": " << chip.err;
+        EXPECT_TRUE(Contains(chip.err, input + ": ") && Contains(chip.err, why)) << chip.err;
+        Result project = Run({"project-files", "--project", input});
+        EXPECT_EQ(project.status, 1) << input << ": " << project.err;
+        EXPECT_TRUE(Contains(project.err, why)) << project.err;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.svg"));
 }
 
 TEST_F(FileSafety, AChipDatabaseMayComeFromStandardInput) {
@@ -346,18 +278,6 @@ TEST_F(FileSafety, ControlBytesFromFilesReachTheTerminalEscaped) {
     EXPECT_FALSE(Contains(project.err, "\x1b")) << project.err;
 }
 
-TEST_F(FileSafety, EveryStubRefusalStatesItsReasonWithoutVerbose) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"ngc-stub", "", "x.ngc"}, {"ngc-stub", "x.ngd", ""}, {"ngc-new", "", "d", "p", "b"}};
-    for (const auto& args : cases) {
-        Result result = Run(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "file name is empty")) << result.err;
-        EXPECT_FALSE(Contains(result.err, "message above")) << result.err;
-    }
-    EXPECT_FALSE(fs::exists(m_dir / "x.ngc"));
-}
-
 TEST_F(FileSafety, AColourSchemeWithCrOnlyLineEndsReadsAsWritten) {
     std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
     Result lf = Run({"colors"});
@@ -375,14 +295,14 @@ TEST_F(FileSafety, AColourSchemeWithCrOnlyLineEndsReadsAsWritten) {
     EXPECT_TRUE(Contains(cr, "read from " + (m_dir / "rareroded.acd").string())) << cr;
 }
 
+// Every cut is the reader's own test; here, that the command says which file and line.
 TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
     const std::string whole = Slurp(m_chipDb);
     const std::size_t bulk = whole.find(".io_tile_bits");
     ASSERT_NE(bulk, std::string::npos);
-    // Cuts spread over the file: inside the tiles, and mid-line in the bulk after them.
-    for (int i = 1; i <= 15; ++i) {
-        std::size_t cut = whole.size() * static_cast<std::size_t>(i) / 16;
-        while (cut >= bulk && whole[cut - 1] == '\n') {
+    // Inside the tiles, and mid-line in the bulk after them.
+    for (std::size_t cut : {bulk / 2, bulk + (whole.size() - bulk) / 2}) {
+        while (whole[cut - 1] == '\n') {
             --cut; // a cut at a line end after the tiles leaves a whole device
         }
         WriteBytes(m_dir / "cut.txt", whole.substr(0, cut));

@@ -14,7 +14,10 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,6 +150,9 @@ TEST_F(ToolProcess, BadUsageExitsWithTwoAndOneLineOfReason) {
         {"floorplan", "--find", "=3"},
         {"floorplan", "--find", "Bank=0", "--flags", "fuzzy"},
         {"floorplan", "--flags", "exact"},
+        // A search value that cannot be of the property's type.
+        {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "X=abc"},
+        {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Colour=red"},
         {"floorplan", "extra"},
         {"ngc-stub", "only-one.ngd"},
         {"ngc-new", "a.ngc", "design", "part"},
@@ -168,33 +174,74 @@ TEST_F(ToolProcess, BadUsageExitsWithTwoAndOneLineOfReason) {
         EXPECT_EQ(LineCount(result.err), 1) << shown << "\n" << result.err;
         EXPECT_TRUE(result.out.empty()) << shown << "\n" << result.out;
     }
+    EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
 }
 
 // ---- floorplan ------------------------------------------------------------------------
 
-// Drawn without a search and with one that matches nothing: every tile and pin, none lit.
-TEST_F(ToolProcess, FloorplanOfTheBundledDeviceDrawsEveryTileAndPin) {
-    Scan scan = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
-    for (bool search : {false, true}) {
-        std::vector<std::string> args = {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB};
-        if (search) {
-            args.insert(args.end(), {"--find", "Name=NO-SUCH-PIN"});
-        }
+int CountPins(const Scan& scan, const std::function<bool(const ScannedPin&)>& wanted) {
+    return static_cast<int>(std::count_if(scan.pins.begin(), scan.pins.end(), wanted));
+}
+
+// What a search finds, against a plain scan of the chip database: the matches printed, the
+// pins lit and the pins drawn (--highlight-only leaves the others out); without a search,
+// or with one that matches nothing, every tile and pin is drawn and none lit.
+TEST_F(ToolProcess, FloorplanSearchesLightWhatAPlainScanFinds) {
+    const std::string eightK = SystemChipDb("chipdb-8k.txt");
+    ASSERT_FALSE(eightK.empty()) << "fpga-icestorm-chipdb is not installed (scripts/bootstrap)";
+    const Scan demo = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
+    const Scan ct256 = ScanChipDb(eightK, "ct256");
+    const std::regex teens("^1[0-9]");
+    const int teen = CountPins(demo, [&](const auto& pin) { return std::regex_search(pin.name, teens); });
+    // The pin's own X is the value within 5 percent of which the wanted one must lie.
+    const int near =
+        CountPins(ct256, [](const auto& pin) { return std::abs(pin.x - 20) <= pin.x * 0.05; });
+    ASSERT_GT(near, CountPins(ct256, [](const auto& pin) { return pin.x == 20; }))
+        << "column 21 lies within 5 percent of 20";
+    const int top = CountPins(ct256, [&](const auto& pin) { return pin.y == ct256.height - 1; });
+    const int demoPins = static_cast<int>(demo.pins.size());
+    const int ct256Pins = static_cast<int>(ct256.pins.size());
+    struct Case {
+        std::vector<std::string> args;
+        const Scan& scan;
+        int matches; // -1: no search
+        int lit;
+        int drawn;
+        std::vector<std::string> says;
+    };
+    const std::string demoDb = VENLOMER_BUNDLED_CHIPDB;
+    const Case cases[] = {
+        {{"--chipdb", demoDb}, demo, -1, 0, demoPins, {"Device demo (10 x 12 tiles)"}},
+        {{"--chipdb", demoDb, "--find", "Name=NO-SUCH-PIN"}, demo, 0, 0, demoPins,
+         {"Highlighted: 0 pins"}},
+        {{"--chipdb", demoDb, "--find", "Name=1[0-9]", "--flags", "regexp", "--highlight-only"},
+         demo, teen, teen, teen, {}},
+        {{"--chipdb", eightK, "--package", "ct256", "--find", "X=20", "--flags", "within-5-percent"},
+         ct256, near, near, ct256Pins, {}},
+        // The default device; the bank matches too, and selecting it brings its pins along.
+        {{"--find", "Bank=0"}, ct256, top + 1, top, ct256Pins,
+         {"package ct256", "Selected: " + std::to_string(top + 1) + " resources",
+          "Highlighted: " + std::to_string(top) + " pins"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "floorplan");
         Result result = Run(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_TRUE(Contains(result.out, "Device demo (10 x 12 tiles)")) << result.out;
-        EXPECT_TRUE(
-            Contains(result.out, "Floorplan written to " + (m_dir / "floorplan.svg").string()))
-            << result.out;
-        if (search) {
-            EXPECT_TRUE(Contains(result.out, ": 0 matches")) << result.out;
-            EXPECT_TRUE(Contains(result.out, "Highlighted: 0 pins")) << result.out;
+        std::vector<std::string> says = c.says;
+        says.push_back("Floorplan written to " + (m_dir / "floorplan.svg").string());
+        if (c.matches >= 0) {
+            says.push_back(": " + std::to_string(c.matches) + " match");
+        }
+        for (const std::string& line : says) {
+            EXPECT_TRUE(Contains(result.out, line)) << line << " in\n" << result.out;
         }
         SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
         ASSERT_TRUE(svg.wellFormed) << svg.error;
-        EXPECT_EQ(svg.tiles, scan.tiles);
-        EXPECT_EQ(svg.pins, static_cast<int>(scan.pins.size()));
-        EXPECT_EQ(svg.highlighted, 0);
+        EXPECT_EQ(svg.tiles, c.scan.tiles);
+        EXPECT_EQ(svg.pins, c.drawn);
+        EXPECT_EQ(svg.highlighted, c.lit);
     }
     EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg.part"));
 }
@@ -206,82 +253,6 @@ TEST_F(ToolProcess, FloorplanFallsBackToTheBundledDeviceWithoutThePackage) {
     EXPECT_TRUE(Contains(result.out, "bundled demo device")) << result.out;
     EXPECT_TRUE(Contains(result.out, "Device demo")) << result.out;
     EXPECT_TRUE(ParseSvg(m_dir / "fallback.svg").wellFormed);
-}
-
-TEST_F(ToolProcess, ARegexpSearchHighlightsThePinsWhoseNameItMatchesFromTheStart) {
-    Scan scan = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
-    std::regex pattern("^1[0-9]");
-    int expected = 0;
-    for (const auto& pin : scan.pins) {
-        expected += std::regex_search(pin.name, pattern) ? 1 : 0;
-    }
-    ASSERT_GT(expected, 0);
-    Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Name=1[0-9]",
-                         "--flags", "regexp", "--highlight-only"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, ": " + std::to_string(expected) + " matches")) << result.out;
-    SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
-    ASSERT_TRUE(svg.wellFormed) << svg.error;
-    // --highlight-only leaves the other pins out of the picture.
-    EXPECT_EQ(svg.pins, expected);
-    EXPECT_EQ(svg.highlighted, expected);
-}
-
-TEST_F(ToolProcess, AWithinFivePercentSearchOnXTakesTheNeighbouringColumns) {
-    std::string chipDb = SystemChipDb("chipdb-8k.txt");
-    std::string package = chipDb.empty() ? "" : "ct256";
-    int wanted = chipDb.empty() ? 8 : 20;
-    if (chipDb.empty()) {
-        chipDb = VENLOMER_BUNDLED_CHIPDB;
-    }
-    Scan scan = ScanChipDb(chipDb, package);
-    int expected = 0;
-    int exact = 0;
-    for (const auto& pin : scan.pins) {
-        // The pin's own X is the value within 5 percent of which the wanted one must lie.
-        expected += (wanted >= pin.x - pin.x * 0.05 && pin.x + pin.x * 0.05 >= wanted) ? 1 : 0;
-        exact += pin.x == wanted ? 1 : 0;
-    }
-    std::vector<std::string> args = {
-        "floorplan", "--chipdb",        chipDb, "--find", "X=" + std::to_string(wanted),
-        "--flags",   "within-5-percent"};
-    if (!package.empty()) {
-        args.insert(args.end(), {"--package", package});
-        EXPECT_GT(expected, exact) << "column 21 lies within 5 percent of 20";
-    }
-    Result result = Run(args);
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, ": " + std::to_string(expected) + " match")) << result.out;
-    SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
-    ASSERT_TRUE(svg.wellFormed) << svg.error;
-    EXPECT_EQ(svg.highlighted, expected);
-}
-
-TEST_F(ToolProcess, ABankSearchOnTheDefaultDeviceSelectsThePinsBelowTheBank) {
-    std::string chipDb = SystemChipDb("chipdb-8k.txt");
-    if (chipDb.empty()) {
-        GTEST_SKIP() << "fpga-icestorm-chipdb is not installed";
-    }
-    Scan scan = ScanChipDb(chipDb, "ct256");
-    int top = 0;
-    for (const auto& pin : scan.pins) {
-        top += pin.y == scan.height - 1 ? 1 : 0;
-    }
-    ASSERT_GT(top, 0);
-    Result result = Run({"floorplan", "--find", "Bank=0", "--svg", "bank0.svg"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, "package ct256")) << result.out;
-    // The bank itself matches too; selecting it brings its pins along.
-    EXPECT_TRUE(Contains(result.out, ": " + std::to_string(top + 1) + " matches")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "Selected: " + std::to_string(top + 1) + " resources"))
-        << result.out;
-    EXPECT_TRUE(Contains(result.out, "Highlighted: " + std::to_string(top) + " pins"))
-        << result.out;
-    SvgCounts svg = ParseSvg(m_dir / "bank0.svg");
-    ASSERT_TRUE(svg.wellFormed) << svg.error;
-    EXPECT_EQ(svg.tiles, scan.tiles);
-    EXPECT_EQ(svg.pins, static_cast<int>(scan.pins.size()));
-    EXPECT_EQ(svg.highlighted, top);
 }
 
 TEST_F(ToolProcess, FloorplanRefusalsExitWithOneAndSayWhy) {
@@ -304,16 +275,6 @@ TEST_F(ToolProcess, FloorplanRefusalsExitWithOneAndSayWhy) {
                              (m_dir / "missing-folder" / "x.svg").string()});
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(Contains(result.err, "cannot write")) << result.err;
-    }
-}
-
-TEST_F(ToolProcess, ASearchValueThatCannotBeOfThePropertysTypeIsBadUsage) {
-    for (const char* find : {"X=abc", "Colour=red"}) {
-        Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", find});
-        EXPECT_EQ(result.status, 2) << find;
-        EXPECT_EQ(LineCount(result.err), 1) << result.err;
-        EXPECT_TRUE(result.out.empty()) << result.out;
-        EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
     }
 }
 
@@ -411,20 +372,9 @@ TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
     EXPECT_TRUE(Contains(sampleAgain.err, "exists already")) << sampleAgain.err;
 }
 
-TEST_F(ToolProcess, AStubFromAMissingOrForeignNetlistIsRefusedWithTheLibrarysReason) {
-    Result missing = Run({"ngc-stub", "missing.ngd", "out.ngc"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(Contains(missing.err, "The ngd file \"missing.ngd\" was not found")) << missing.err;
-    EXPECT_FALSE(fs::exists(m_dir / "out.ngc"));
-
-    std::ofstream(m_dir / "text.ngd") << "not a database\n";
-    Result foreign = Run({"ngc-stub", "text.ngd", "out.ngc"});
-    EXPECT_EQ(foreign.status, 1);
-    EXPECT_TRUE(Contains(foreign.err, "text.ngd")) << foreign.err;
-    EXPECT_FALSE(fs::exists(m_dir / "out.ngc"));
-}
-
-TEST_F(ToolProcess, AStubIsMadeFromFourNamesInTheirOrder) {
+// Each refusal says why without --verbose and writes nothing; a stub already there is
+// never written over.
+TEST_F(ToolProcess, AStubIsMadeFromFourNamesAndEveryRefusalSaysWhy) {
     Result made = Run({"ngc-new", "n.ngc", "design_d", "part_p", "block_b"});
     ASSERT_EQ(made.status, 0) << made.err;
     StubContent content = ReadStub(m_dir / "n.ngc");
@@ -432,8 +382,24 @@ TEST_F(ToolProcess, AStubIsMadeFromFourNamesInTheirOrder) {
     EXPECT_EQ(content.part, "part_p");
     EXPECT_EQ(content.block, "block_b");
 
-    Result again = Run({"ngc-new", "n.ngc", "other", "part", "block"});
-    EXPECT_EQ(again.status, 1);
+    std::ofstream(m_dir / "text.ngd") << "not a database\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"ngc-stub", "missing.ngd", "out.ngc"}, "The ngd file \"missing.ngd\" was not found"},
+        {{"ngc-stub", "text.ngd", "out.ngc"}, "text.ngd"},
+        {{"ngc-stub", "", "out.ngc"}, "file name is empty"},
+        {{"ngc-stub", "text.ngd", ""}, "file name is empty"},
+        {{"ngc-new", "", "d", "p", "b"}, "file name is empty"},
+        {{"ngc-new", "n.ngc", "other", "part", "block"}, "n.ngc"}};
+    for (const auto& [args, why] : refused) {
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1) << why;
+        EXPECT_TRUE(Contains(result.err, why)) << result.err;
+        // A pointer to the library's message only where the library gave one.
+        EXPECT_TRUE(!Contains(result.err, "message above") ||
+                    Contains(result.err, "[library error]"))
+            << result.err;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.ngc"));
     EXPECT_EQ(ReadStub(m_dir / "n.ngc").design, "design_d");
 }
 
@@ -551,14 +517,17 @@ PrintedScheme ReadPrintedScheme(const std::string& out) {
 
 } // namespace
 
-TEST_F(ToolProcess, ColorsPrintsTheLoadedSchemeAndDrawsOneSwatchPerColour) {
-    Result result = Run({"colors", "--svg", "scheme.svg"});
+// Without the data path, the program finds the scheme installed beside it.
+TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndDrawsOneSwatchPerColour) {
+    Result result = Run({"colors", "--svg", "scheme.svg"}, "-u VENLOMER_DATA_PATH");
     ASSERT_EQ(result.status, 0) << result.err;
     std::smatch match;
     ASSERT_TRUE(std::regex_search(result.out, match,
                                   std::regex("Colour scheme: read from (.*rareroded\\.acd)\n")))
         << result.out;
-    EXPECT_TRUE(fs::exists(match[1].str()));
+    EXPECT_EQ(fs::path(match[1].str()),
+              fs::path(VENLOMER_TOOL_PATH).parent_path().parent_path() / "share" / "venlomer" /
+                  "rareroded.acd");
     PrintedScheme scheme = ReadPrintedScheme(result.out);
     EXPECT_TRUE(scheme.countsAgree) << result.out;
     EXPECT_EQ(scheme.colours, scheme.declared);
@@ -616,13 +585,4 @@ TEST_F(ToolProcess, FloorplanColoursEveryRoleWithTheSchemesColour) {
     EXPECT_EQ(svg.fillsByClass["pin"],
               (Fills{colourOf("IO bank colours", "1"), colourOf("IO bank colours", "2"),
                      colourOf("IO bank colours", "3")}));
-}
-
-TEST_F(ToolProcess, TheProgramFindsTheSchemeBesideItWithoutTheDataPath) {
-    Result result = Run({"colors"}, "-u VENLOMER_DATA_PATH");
-    ASSERT_EQ(result.status, 0) << result.err;
-    fs::path beside =
-        fs::path(VENLOMER_TOOL_PATH).parent_path().parent_path() / "share" / "venlomer";
-    EXPECT_TRUE(Contains(result.out, "read from " + (beside / "rareroded.acd").string()))
-        << result.out;
 }
