@@ -5,9 +5,10 @@
 // browser: Node's fetch speaks to the API as the page does.
 //
 //   node edit-command.test.mjs VENLOMER WORKDIR
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { check, netlist, runEditor } from './harness.mjs';
 
 const [venlomer, work] = process.argv.slice(2);
 rmSync(work, { recursive: true, force: true });
@@ -15,46 +16,13 @@ mkdirSync(work, { recursive: true });
 const design = path.join(work, 'top.json');
 const pcf = path.join(work, 'top.pcf');
 const recovery = `${pcf}.recovery`;
-writeFileSync(design, JSON.stringify({
-  creator: 'Yosys',
-  modules: { top: { attributes: { top: '1' }, ports: { a: { direction: 'input', bits: [2] },
-    b: { direction: 'output', bits: [3] } }, cells: {}, netnames: {} } },
-}));
+writeFileSync(design, netlist({ a: ['input', 1], b: ['output', 1] }));
 writeFileSync(pcf, '# mine\n');
 const chipdb = process.env.VENLOMER_DEMO_CHIPDB;
 
-function check(condition, what) {
-  if (!condition) {
-    console.error(`FAIL: ${what}`);
-    process.exit(1);
-  }
-  console.log(`ok - ${what}`);
-}
-
-// Runs venlomer edit; resolves with {url, child, output()} once the URL is printed, or with
-// {code, output} when it exits first.
-function start(extra = [], plan = pcf) {
-  const child = spawn(venlomer, ['edit', '--design', design, '--pcf', plan, '--chipdb', chipdb,
-    '--package', 'dq50', ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  child.stdout.on('data', (chunk) => { out += chunk; });
-  child.stderr.on('data', (chunk) => { out += chunk; });
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no answer within 60 s: ${out}`)), 60000);
-    child.stdout.on('data', () => {
-      const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ url: found[0], port: Number(found[1]), child, exited, output: () => out });
-      }
-    });
-    exited.then((code) => {
-      clearTimeout(timer);
-      resolve({ code, output: () => out });
-    });
-  });
-}
+// venlomer edit on the demo device; {url, ...} once it serves, {code, ...} when it exits first.
+const start = (extra = [], plan = pcf) => runEditor(venlomer, ['--design', design, '--pcf', plan,
+  '--chipdb', chipdb, '--package', 'dq50', ...extra]);
 
 async function post(url, route, body) {
   const response = await fetch(`${url}api/${route}`, {
