@@ -72,6 +72,7 @@ TEST_F(EditorApi, ASecondServerCannotShareTheBoundPort) {
     EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
 }
 
+// Every refusal leaves the plan and the file as they were.
 TEST_F(EditorApi, RefusesBadRequestsAndChangesNothing) {
     std::string before = Snapshot();
     PostRaw("/api/assign", std::string(VnTool::kMaxRequestBody + 1, ' '), 413);
@@ -84,26 +85,33 @@ TEST_F(EditorApi, RefusesBadRequestsAndChangesNothing) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 403);
     }
-    json unknownPort = Post("/api/assign", {{"port", "nope"}, {"pin", "10"}}, 404);
-    EXPECT_NE(unknownPort["error"].get<std::string>().find("nope"), std::string::npos);
-    json unknownPin = Post("/api/assign", {{"port", "led[1]"}, {"pin", "Z99"}}, 404);
-    EXPECT_NE(unknownPin["error"].get<std::string>().find("Z99"), std::string::npos);
-    Post("/api/assign", {{"port", "led[1]"}, {"pin", 10}}, 400);
-    Post("/api/unassign", {{"port", "clk"}}, 409); // it has no pin
-    Post("/api/select", {{"id", "pin:Z99"}}, 404);
-    Post("/api/select", {{"id", "bank:9"}}, 404);
-    Post("/api/select", {{"id", "pin:1"}, {"mode", "sideways"}}, 400);
+    struct Refusal {
+        const char* path;
+        json body;
+        int status;
+        std::string says; // in the error, where a user could have made the mistake
+    };
+    const Refusal refusals[] = {
+        {"/api/assign", {{"port", "nope"}, {"pin", "10"}}, 404, "nope"},
+        {"/api/assign", {{"port", "led[1]"}, {"pin", "Z99"}}, 404, "Z99"},
+        {"/api/assign", {{"port", "led[1]"}, {"pin", 10}}, 400, ""},
+        // An assignment that would add an error: the port holding the pin is named.
+        {"/api/assign", {{"port", "led[1]"}, {"pin", "1"}}, 409, "led[0]"},
+        {"/api/unassign", {{"port", "clk"}}, 409, ""}, // it has no pin
+        {"/api/select", {{"id", "pin:Z99"}}, 404, ""},
+        {"/api/select", {{"id", "bank:9"}}, 404, ""},
+        {"/api/select", {{"id", "pin:1"}, {"mode", "sideways"}}, 400, ""},
+        {"/api/search", {{"property", "Bank"}, {"value", "zero"}}, 400, ""},
+        {"/api/search", {{"property", "Colour"}, {"value", "red"}}, 400, ""},
+        {"/api/search", {{"property", "Bank"}, {"value", "0"}, {"flags", {"sideways"}}}, 400, ""},
+        {"/api/search", {{"property", "Bank"}}, 400, ""},
+        {"/api/state", json::object(), 405, ""}};
+    for (const Refusal& refusal : refusals) {
+        json answer = Post(refusal.path, refusal.body, refusal.status);
+        EXPECT_NE(answer.value("error", "").find(refusal.says), std::string::npos) << answer.dump();
+    }
     Get("/api/nothing", 404);
-    Post("/api/state", json::object(), 405);
     Get("/api/save", 405);
-    EXPECT_EQ(Snapshot(), before);
-}
-
-TEST_F(EditorApi, RefusesAnAssignmentThatAddsAnErrorAndSaysWhy) {
-    std::string before = Snapshot();
-    json refused = Post("/api/assign", {{"port", "led[1]"}, {"pin", "1"}}, 409);
-    EXPECT_NE(refused["error"].get<std::string>().find("led[0]"), std::string::npos)
-        << refused.dump();
     EXPECT_EQ(Snapshot(), before);
 }
 
@@ -185,13 +193,6 @@ TEST_F(EditorApi, SearchHighlightsMatchedPinsAndFindsPortsThroughTheLibrary) {
     EXPECT_EQ(state["matches"], json({"port:led[0]", "port:led[1]"}));
     state = Post("/api/search", {{"property", "Direction"}, {"value", "output"}});
     EXPECT_EQ(state["matches"], json({"port:led[0]", "port:led[1]"}));
-
-    std::string before = Snapshot();
-    Post("/api/search", {{"property", "Bank"}, {"value", "zero"}}, 400);
-    Post("/api/search", {{"property", "Colour"}, {"value", "red"}}, 400);
-    Post("/api/search", {{"property", "Bank"}, {"value", "0"}, {"flags", {"sideways"}}}, 400);
-    Post("/api/search", {{"property", "Bank"}}, 400);
-    EXPECT_EQ(Snapshot(), before);
 
     state = Post("/api/search", {{"clear", true}});
     EXPECT_TRUE(state["highlighted"].empty());
