@@ -109,7 +109,10 @@ TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     for (const auto& [args, env] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"floorplan", "--chipdb", m_chipDb, "--svg", "hard.txt"}, ""},
              {{"floorplan", "--chipdb", m_chipDb, "--svg", "soft.txt"}, ""},
-             {{"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string()}}) {
+             {{"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string()},
+             // The floorplan reads the scheme for its colours without naming it.
+             {{"floorplan", "--chipdb", m_chipDb, "--svg", "rareroded.acd"},
+              "VENLOMER_DATA_PATH=" + m_dir.string()}}) {
         Result result = Run(args, env);
         EXPECT_EQ(result.status, 1) << args.back();
         EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
