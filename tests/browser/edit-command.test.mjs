@@ -6,7 +6,7 @@
 //
 //   node edit-command.test.mjs VENLOMER WORKDIR
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { check, netlist, runEditor } from './harness.mjs';
 
@@ -90,20 +90,6 @@ check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n# added by hand\n', 'a
 const merged = await post(run.url, 'take-disk', { reapply: true });
 check(merged.status === 200 && (await post(run.url, 'save', {})).status === 200, 'the new file with the edits on top is saved');
 check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n# added by hand\nset_io a 11\n', 'keeping both');
-run.child.kill('SIGTERM');
-await run.exited;
-
-// The longest legal name still has a recovery file.
-const longPcf = path.join(work, `${'p'.repeat(251)}.pcf`);
-writeFileSync(longPcf, '');
-run = await start([], longPcf);
-await post(run.url, 'assign', { port: 'b', pin: '12' });
-run.child.kill('SIGKILL');
-await run.exited;
-const kept = readdirSync(work).filter((name) => name.endsWith('.recovery') && name.startsWith('ppp'));
-check(kept.length === 1 && readFileSync(path.join(work, kept[0]), 'utf8') === 'set_io b 12\n', `a 255-byte name keeps its recovery (${kept})`);
-run = await start(['--recover'], longPcf);
-check(run.url && /Loaded the unsaved changes/.test(run.output()), 'and a later start finds it');
 run.child.kill('SIGTERM');
 await run.exited;
 

@@ -92,6 +92,11 @@ std::vector<std::string> Messages(const std::vector<PinProblem>& problems) {
     return messages;
 }
 
+// The messages of the check of a constraint file's text, with the default options.
+std::vector<std::string> Check(const ChipDb& db, const Design& design, const std::string& text) {
+    return Messages(VnTool::CheckPins(db, design, "top.json", Pcf(text), VnTool::CheckOptions{}));
+}
+
 TEST(PinChecks, EachMistakeIsReportedAtItsLineErrorsFirst) {
     ChipDb db = Device();
     Design design = Counter();
@@ -198,9 +203,7 @@ TEST(PinChecks, APullupResistorIsOnlyForUltraPlus) {
     ChipDb db = Device();
     Design design;
     design.ports = {Port("a", -1, 1)};
-    auto problems = Messages(VnTool::CheckPins(
-        db, design, "top.json", Pcf("set_io -pullup_resistor 10K -nowarn b 2\nset_io a 1\n"),
-        VnTool::CheckOptions{}));
+    auto problems = Check(db, design, "set_io -pullup_resistor 10K -nowarn b 2\nset_io a 1\n");
     EXPECT_EQ(problems, std::vector<std::string>{
                             "p.pcf:1: error: -pullup_resistor is only for UltraPlus parts (up5k, "
                             "up3k); device t has fixed pull-ups"});
@@ -283,16 +286,14 @@ TEST(HardBlocks, EachBrokenRuleIsAnErrorNamingThePinsThatWouldBeRight) {
     for (const Case& c : cases) {
         std::string text = good;
         text.replace(text.find(c.from), c.from.size(), c.to);
-        auto problems =
-            Messages(VnTool::CheckPins(db, design, "top.json", Pcf(text), VnTool::CheckOptions{}));
+        auto problems = Check(db, design, text);
         ASSERT_FALSE(problems.empty()) << c.to;
         EXPECT_EQ(problems[0], c.says);
     }
     // Another port on an LED pad, when the other LED port is elsewhere.
     Design two = design;
     two.ports[2].padUse = VnTool::PadUse::Plain;
-    auto problems =
-        Messages(VnTool::CheckPins(db, two, "top.json", Pcf(good), VnTool::CheckOptions{}));
+    auto problems = Check(db, two, good);
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0], "p.pcf:2: error: pin 2 is the pad of output RGB1 of the LED driver, "
                            "which the design uses; put 'g' elsewhere");
@@ -304,8 +305,7 @@ TEST(HardBlocks, EachBrokenRuleIsAnErrorNamingThePinsThatWouldBeRight) {
     ASSERT_TRUE(VnTool::ReadChipDb(in, "t.txt", "q", locked, error)) << error;
     Design pll;
     pll.ports = {PadPort("ref", VnTool::PadUse::PllInput)};
-    EXPECT_EQ(Messages(VnTool::CheckPins(locked, pll, "top.json", Pcf("set_io ref 8\n"),
-                                         VnTool::CheckOptions{})),
+    EXPECT_EQ(Check(locked, pll, "set_io ref 8\n"),
               std::vector<std::string>{"p.pcf:1: error: port 'ref' feeds SB_PLL40_2F_PAD through "
                                        "its pad, so it must be on a PLL's pad: none in this "
                                        "package"});
@@ -319,10 +319,8 @@ TEST(HardBlocks, AGlobalBufferPadCellIsRefusedOffTheGlobalBufferPinsAndKeptOnThe
     design.ports = {PadPort("gclk", VnTool::PadUse::GlobalBuffer), Port("x", -1, 1)};
     design.ports[0].padCell = "SB_GB_IO";
     for (const char* pin : {"9", "1"}) {
-        auto problems = Messages(
-            VnTool::CheckPins(db, design, "top.json",
-                              Pcf(std::string("set_io x 2\nset_io -nowarn gclk ") + pin + "\n"),
-                              VnTool::CheckOptions{}));
+        auto problems =
+            Check(db, design, std::string("set_io x 2\nset_io -nowarn gclk ") + pin + "\n");
         EXPECT_EQ(
             problems,
             std::vector<std::string>{"p.pcf:2: error: port 'gclk' is an SB_GB_IO, whose pad must "
@@ -353,7 +351,7 @@ TEST(HardBlocks, APllFedFromTheFabricKeepsItsSitesPadsFromThePortsTheDesignReads
     auto problems = [&](bool twoOutputs, const std::string& text) {
         Design d = design;
         d.corePlls = {{"pll", twoOutputs ? "SB_PLL40_2F_CORE" : "SB_PLL40_CORE", twoOutputs}};
-        return Messages(VnTool::CheckPins(db, d, "top.json", Pcf(text), VnTool::CheckOptions{}));
+        return Check(db, d, text);
     };
     EXPECT_EQ(problems(false, "set_io y 9\nset_io x 8\n"),
               std::vector<std::string>{
@@ -372,9 +370,7 @@ TEST(HardBlocks, APllFedFromTheFabricKeepsItsSitesPadsFromThePortsTheDesignReads
     both.ports.push_back(PadPort("ref", VnTool::PadUse::PllInput));
     both.ports.back().padCell = "SB_PLL40_PAD";
     both.corePlls = {{"pll", "SB_PLL40_CORE", false}};
-    EXPECT_EQ(Messages(VnTool::CheckPins(db, both, "top.json",
-                                         Pcf("set_io x 1\nset_io y 7\nset_io ref 8\n"),
-                                         VnTool::CheckOptions{})),
+    EXPECT_EQ(Check(db, both, "set_io x 1\nset_io y 7\nset_io ref 8\n"),
               std::vector<std::string>{"top.json: error: SB_PLL40_CORE 'pll' has no PLL site "
                                        "left in package p of device t (nextpnr-ice40: couldn't "
                                        "be placed anywhere)"});
@@ -402,16 +398,13 @@ TEST(HardBlocks, AnOpenDrainCellTakesAnOpenDrainPad) {
     const std::string note =
         "top.json: warning: port 'od' is wired to an SB_IO_OD, which nextpnr-ice40 0.4 refuses "
         "(\"cell type 'SB_IO_OD' is unsupported\"); later versions take it";
-    auto check = [&](const ChipDb& chip, const Design& d, const std::string& text) {
-        return Messages(VnTool::CheckPins(chip, d, "top.json", Pcf(text), VnTool::CheckOptions{}));
-    };
-    EXPECT_EQ(check(db, design, "set_io od 4\nset_io x 5\n"),
+    EXPECT_EQ(Check(db, design, "set_io od 4\nset_io x 5\n"),
               (std::vector<std::string>{"p.pcf:1: error: port 'od' is an SB_IO_OD, whose pad must "
                                         "be one of the open-drain pads of the UltraPlus parts: "
                                         "1, 2, 3",
                                         note}));
-    EXPECT_EQ(check(db, design, "set_io od 2\nset_io x 5\n"), std::vector<std::string>{note});
-    EXPECT_EQ(check(Device(), design, "set_io od 4\nset_io x 5\n")[0],
+    EXPECT_EQ(Check(db, design, "set_io od 2\nset_io x 5\n"), std::vector<std::string>{note});
+    EXPECT_EQ(Check(Device(), design, "set_io od 4\nset_io x 5\n")[0],
               "p.pcf:1: error: port 'od' is an SB_IO_OD, whose pad must be one of the open-drain "
               "pads of the UltraPlus parts: none in this package");
 
@@ -443,11 +436,10 @@ TEST(PinChecks, APullupThatNeverReachesThePadOrAnOutputNeverDrivenIsSaid) {
     design.ports.back().direction = VnTool::PortDirection::Output;
     design.ports.back().padCell = "SB_IO";
     design.ports.back().pinType = 1;
-    auto problems = Messages(VnTool::CheckPins(
-        db, design, "top.json",
-        Pcf("set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
-            "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n"),
-        VnTool::CheckOptions{}));
+    auto problems =
+        Check(db, design,
+              "set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
+              "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n");
     const std::string notReached = " does not reach the pad: ";
     const std::string inputsOnly = "nextpnr-ice40 applies -pullup to input ports only and ";
     const std::string onCell = " (set PULLUP on the cell instead)";

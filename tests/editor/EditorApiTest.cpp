@@ -115,47 +115,6 @@ TEST_F(EditorApi, RefusesBadRequestsAndChangesNothing) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(EditorApi, UndoAndRedoTakeTheStepThePageShowsAndRefuseStaleOnes) {
-    json state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    long revision = state["revision"];
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-    EXPECT_EQ(state["canUndo"], true);
-    EXPECT_EQ(state["saved"], false);
-
-    std::string before = Snapshot();
-    Post("/api/undo", {{"step", revision - 1}}, 409);
-    Post("/api/undo", json::object(), 400);
-    Post("/api/redo", {{"step", revision}}, 409); // nothing to redo
-    EXPECT_EQ(Snapshot(), before);
-
-    state = Post("/api/undo", {{"step", revision}});
-    EXPECT_EQ(PortPin(state, "led[1]"), "");
-    EXPECT_EQ(state["saved"], true); // back where the file is
-    EXPECT_EQ(state["canRedo"], true);
-    Post("/api/redo", {{"step", revision}}, 409); // the page saw an older plan
-    state = Post("/api/redo", {{"step", state["revision"]}});
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-
-    // A new change drops what could be redone.
-    state = Post("/api/undo", {{"step", state["revision"]}});
-    state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "11"}});
-    EXPECT_EQ(state["canRedo"], false);
-}
-
-TEST_F(EditorApi, SaveWritesOnlyTheLinesItOwnsAndShowsSaved) {
-    Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    Post("/api/assign", {{"port", "led[0]"}, {"pin", "11"}});
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), kPcf); // nothing written before Save
-    json state = Post("/api/save", json::object());
-    EXPECT_EQ(state["saved"], true);
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), "# keep me\nset_io led[0] 11\nset_io led[1] 10\n");
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-        EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary was left: " << entry.path();
-    }
-    state = Post("/api/undo", {{"step", state["revision"]}});
-    EXPECT_EQ(state["saved"], false);
-}
-
 TEST_F(EditorApi, SearchHighlightsMatchedPinsAndFindsPortsThroughTheLibrary) {
     VnTool::ChipDb db;
     std::string error;

@@ -87,23 +87,35 @@ std::string Head(int port, const std::string& method, const std::string& path) {
 
 class Reliability : public EditorApi {};
 
+// Saved at every step of the walk: the file is what counts. Steps the page did not see
+// are refused, and nothing is written before Save.
 TEST_F(Reliability, UndoAndRedoWalkSeveralStepsAndEveryStepRestoresItsOwnPlan) {
     const fs::path pcf = m_dir / "top.pcf";
-    std::vector<std::string> texts{kPcf};
+    std::vector<std::string> texts{kPcf, "# keep me\nset_io led[0] 1\nset_io led[1] 10\n"};
     json state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    texts.push_back("# keep me\nset_io led[0] 1\nset_io led[1] 10\n");
+    EXPECT_EQ(state["canUndo"], true);
+    EXPECT_EQ(state["saved"], false);
     state = Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
     texts.push_back(texts.back() + "set_io clk 11\n");
     state = Post("/api/assign", {{"port", "led[0]"}, {"pin", "12"}});
     texts.push_back("# keep me\nset_io led[0] 12\nset_io led[1] 10\nset_io clk 11\n");
-    // Save each state the walk reaches and compare the file: the file is what counts.
+    EXPECT_EQ(ReadAll(pcf), kPcf);
+    const std::string before = Snapshot();
+    Post("/api/undo", {{"step", state["revision"].get<long>() - 1}}, 409);
+    Post("/api/undo", json::object(), 400);
+    Post("/api/redo", {{"step", state["revision"]}}, 409); // nothing to redo
+    EXPECT_EQ(Snapshot(), before);
     auto fileNow = [&] {
-        Post("/api/save", json::object());
+        EXPECT_EQ(Post("/api/save", json::object())["saved"], true);
         return ReadAll(pcf);
     };
     EXPECT_EQ(fileNow(), texts[3]);
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary was left: " << entry.path();
+    }
     for (int back = 2; back >= 0; --back) {
         state = Post("/api/undo", {{"step", state["revision"]}});
+        EXPECT_EQ(state["saved"], false); // a step away from the file just saved
         EXPECT_EQ(fileNow(), texts[static_cast<std::size_t>(back)]) << "undo to " << back;
     }
     EXPECT_EQ(state["canUndo"], false);
@@ -115,6 +127,17 @@ TEST_F(Reliability, UndoAndRedoWalkSeveralStepsAndEveryStepRestoresItsOwnPlan) {
     EXPECT_EQ(state["canRedo"], false);
     EXPECT_EQ(PortPin(state, "led[0]"), "12");
     EXPECT_EQ(PortPin(state, "clk"), "11");
+
+    // Undone and redone back to the file saved: saved again. A redo of a plan the page no
+    // longer shows is refused; a new change drops what could be redone.
+    const long seen = Post("/api/undo", {{"step", state["revision"]}})["revision"];
+    state = Post("/api/redo", {{"step", seen}});
+    EXPECT_EQ(state["saved"], true);
+    state = Post("/api/undo", {{"step", state["revision"]}});
+    EXPECT_EQ(state["canRedo"], true);
+    Post("/api/redo", {{"step", seen}}, 409);
+    state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "13"}});
+    EXPECT_EQ(state["canRedo"], false);
 }
 
 TEST_F(Reliability, SaveRefusesAFileChangedOnDiskAndReappliesTheEditsOnTheNewOne) {
