@@ -268,42 +268,6 @@ TEST_F(EditorApi, AutoGivesEveryPortAPinOnce) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(EditorApi, UnsavedWorkSurvivesInTheRecoveryFileUntilSaved) {
-    fs::path recovery = m_dir / "top.pcf.recovery";
-    std::string error;
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_FALSE(fs::exists(recovery)); // nothing unsaved yet
-
-    Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_EQ(ReadAll(recovery), "# keep me\nset_io led[0] 1\nset_io led[1] 10\n");
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), kPcf);
-
-    // The next session finds it and, asked to, takes it as unsaved work.
-    Stop();
-    Start();
-    EXPECT_TRUE(m_editor->HasRecovery());
-    ASSERT_TRUE(m_editor->LoadRecovery(error)) << error;
-    json state = Get("/api/state");
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-    EXPECT_EQ(state["saved"], false);
-    EXPECT_TRUE(m_editor->Unsaved());
-
-    // Undone back to the file: nothing is left to recover.
-    state = Post("/api/undo", {{"step", state["revision"]}});
-    EXPECT_EQ(state["saved"], true);
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_FALSE(fs::exists(recovery));
-
-    // Saving drops it too.
-    state = Post("/api/redo", {{"step", state["revision"]}});
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_TRUE(fs::exists(recovery));
-    Post("/api/save", json::object());
-    EXPECT_FALSE(fs::exists(recovery));
-    EXPECT_FALSE(m_editor->Unsaved());
-}
-
 TEST_F(EditorApi, ARecoveryFileThatIsNoConstraintFileIsRefusedWhole) {
     std::ofstream(m_dir / "top.pcf.recovery") << "set_io\n";
     std::string error;

@@ -177,6 +177,8 @@ TEST_F(Reliability, SaveRefusesAFileChangedOnDiskAndReappliesTheEditsOnTheNewOne
     Post("/api/take-disk", {{"reapply", "yes"}}, 400);
 }
 
+// Each start finds it under the same name and takes it as unsaved work on request; it
+// goes once nothing is unsaved.
 TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength) {
     for (std::size_t length : {7u, 246u, 247u, 255u}) {
         Stop();
@@ -186,6 +188,9 @@ TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength
         const fs::path recovery = m_editor->RecoveryPath();
         EXPECT_LE(recovery.filename().string().size(), 255u);
         EXPECT_EQ(recovery.parent_path(), m_dir);
+        std::string error;
+        ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
+        EXPECT_FALSE(fs::exists(recovery)); // nothing unsaved yet
         Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
         // No timer, no stop: the change itself wrote it.
         EXPECT_EQ(ReadAll(recovery), std::string(kPcf) + "set_io led[1] 10\n") << length;
@@ -196,10 +201,22 @@ TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength
         Stop();
         Start();
         ASSERT_TRUE(m_editor->HasRecovery()) << length;
-        std::string error;
         ASSERT_TRUE(m_editor->LoadRecovery(error)) << error;
-        EXPECT_EQ(PortPin(Get("/api/state"), "clk"), "11");
-        fs::remove(recovery);
+        state = Get("/api/state");
+        EXPECT_EQ(PortPin(state, "clk"), "11");
+        EXPECT_EQ(state["saved"], false); // taken as unsaved work
+        EXPECT_EQ(ReadAll(m_dir / m_pcfName), kPcf);
+        // Undone back to the file, nothing is left to recover; a save drops it too.
+        state = Post("/api/undo", {{"step", state["revision"]}});
+        EXPECT_EQ(state["saved"], true);
+        ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
+        EXPECT_FALSE(fs::exists(recovery)) << length;
+        Post("/api/redo", {{"step", state["revision"]}});
+        ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
+        EXPECT_TRUE(fs::exists(recovery)) << length;
+        Post("/api/save", json::object());
+        EXPECT_FALSE(fs::exists(recovery)) << length;
+        EXPECT_FALSE(m_editor->Unsaved());
     }
 }
 
