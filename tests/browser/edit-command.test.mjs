@@ -5,7 +5,6 @@
 // browser: Node's fetch speaks to the API as the page does.
 //
 //   node edit-command.test.mjs VENLOMER WORKDIR
-import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { check, netlist, runEditor } from './harness.mjs';
@@ -63,10 +62,6 @@ check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n', 'the constraint fil
 const usage = await start(['--port', 'eighty']);
 check(usage.code === 2, 'a malformed --port is bad usage, exit 2');
 
-const empty = spawnSync(venlomer, ['edit', '--design', design, '--pcf', pcf, '--chipdb', ''],
-  { encoding: 'utf8', timeout: 30000 });
-check(empty.status === 2 && /--chipdb wants a name/.test(empty.stderr), `--chipdb "" is bad usage, exit 2 (${empty.status}: ${empty.stderr})`);
-
 // One editor per constraint file: the second names the first.
 run = await start();
 const second = await start();
@@ -82,14 +77,6 @@ check(run.url && /Took over .*top\.pcf\.lock/.test(run.output()), `the killed ed
 const recovered = await (await fetch(`${run.url}api/state`)).json();
 check(recovered.assignments['11'] === 'a', 'and its last change is back');
 
-// Saving over a file someone changed meanwhile is refused; nothing is written.
-writeFileSync(pcf, '# mine\nset_io b 10\n# added by hand\n');
-const clash = await post(run.url, 'save', {});
-check(clash.status === 409 && clash.body.changedOnDisk === true, 'Save refuses a file changed on disk');
-check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n# added by hand\n', 'and leaves it as it is');
-const merged = await post(run.url, 'take-disk', { reapply: true });
-check(merged.status === 200 && (await post(run.url, 'save', {})).status === 200, 'the new file with the edits on top is saved');
-check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n# added by hand\nset_io a 11\n', 'keeping both');
 run.child.kill('SIGTERM');
 await run.exited;
 

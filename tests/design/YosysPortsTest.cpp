@@ -58,7 +58,7 @@ const char kNetlist[] = R"({
   }
 })";
 
-TEST(YosysPorts, BitsAreNamedAsNextpnrNamesThem) {
+TEST(YosysPorts, BitsAreNamedAsNextpnrNamesThemAndClocksAreFound) {
     Design design;
     std::string error;
     ASSERT_TRUE(Read(kNetlist, design, error)) << error;
@@ -81,12 +81,8 @@ TEST(YosysPorts, BitsAreNamedAsNextpnrNamesThem) {
     EXPECT_EQ(ports["clk"]->direction, PortDirection::Input);
     EXPECT_EQ(ports["led[2]"]->direction, PortDirection::Output);
     EXPECT_EQ(ports["dn[5]"]->direction, PortDirection::Inout);
-}
 
-TEST(YosysPorts, ClockPortsAreThoseThatReachAClockInputOrAGlobalBuffer) {
-    Design design;
-    std::string error;
-    ASSERT_TRUE(Read(kNetlist, design, error)) << error;
+    // Clocks are the ports that reach a clock input or a global buffer.
     std::vector<std::string> clocks;
     for (const auto& port : design.ports) {
         if (port.clock) {

@@ -48,7 +48,7 @@ TEST_F(EditorApi, ServesThePageTheDeviceTheStateAndTheTrees) {
     EXPECT_EQ(design["children"][1]["children"][1]["id"], "port:led[1]");
 }
 
-TEST_F(EditorApi, AnswersOnlyLoopbackHostsWithItsOwnPort) {
+TEST_F(EditorApi, AnswersOnlyLoopbackHostsWithItsOwnPortWhichIsItsAlone) {
     std::string port = std::to_string(m_server->Port());
     std::string other = std::to_string(m_server->Port() + 1);
     for (const std::string& host :
@@ -63,9 +63,7 @@ TEST_F(EditorApi, AnswersOnlyLoopbackHostsWithItsOwnPort) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200) << host;
     }
-}
-
-TEST_F(EditorApi, ASecondServerCannotShareTheBoundPort) {
+    // Nor can a second server take the port from it.
     VnTool::EditorServer second(*m_editor);
     std::string error;
     EXPECT_FALSE(second.Bind(m_server->Port(), error));
@@ -362,10 +360,10 @@ TEST_F(EditorApi, ProblemsNameTheFilesShortAndASaveWithErrorsIsAskedFirst) {
     Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
     json refused = Post("/api/save", json::object(), 409);
     EXPECT_EQ(refused["errors"], 1);
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), broken);
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), broken);
     Post("/api/save", {{"force", "yes"}}, 400);
     EXPECT_EQ(Post("/api/save", {{"force", true}})["saved"], true);
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), broken + "set_io clk 11\n");
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), broken + "set_io clk 11\n");
 }
 
 TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {

@@ -344,14 +344,28 @@ std::uintmax_t PeakOfRun(const std::vector<std::string>& args, const fs::path& o
     return static_cast<std::uintmax_t>(usage.ru_maxrss) * 1024;
 }
 
-TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
+// What a crafted or simply large input can make the tool hold, for each kind of input.
+TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheInput) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
 #endif
-    // A whole grid of the given side, all of it tiles with every IO block bonded, and a
-    // bulk of routing lines: what a crafted file can make the tool hold.
+    // Runs the tool, checks its peak against `factor` times the input's size and `mib`
+    // megabytes more, and gives its exit status.
+    auto run = [&](const std::vector<std::string>& args, const fs::path& input, int factor, int mib,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        const auto size = fs::file_size(input);
+        int status = -1;
+        const auto peak = PeakOfRun(args, m_dir / "out", status, environment);
+        EXPECT_LE(peak, factor * size + (std::uintmax_t(mib) << 20))
+            << "peak " << peak << " for " << size << " of " << input;
+        return status;
+    };
+
+    // A chip database: a whole grid of the given side, all of it tiles with every IO block
+    // bonded, and a bulk of routing lines.
+    const fs::path chip = m_dir / "big.txt";
     auto write = [&](int side, int nets) {
-        std::ofstream out(m_dir / "big.txt", std::ios::binary | std::ios::trunc);
+        std::ofstream out(chip, std::ios::binary | std::ios::trunc);
         out << ".device big " << side << " " << side << " 0\n.pins p\n";
         int pin = 0;
         for (int x = 1; x < side - 1; ++x) {
@@ -377,36 +391,23 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
             }
         }
     };
-    // Runs the tool on it; the exit status, and the peak checked against the input.
-    auto run = [&]() {
-        const auto input = fs::file_size(m_dir / "big.txt");
-        int status = -1;
-        const auto peak = PeakOfRun({"floorplan", "--chipdb", (m_dir / "big.txt").string(), "--svg",
-                                     (m_dir / "big.svg").string()},
-                                    "/dev/null", status);
-        EXPECT_LE(peak, 4 * input + (64u << 20)) << "peak " << peak << " for " << input;
-        return status;
-    };
+    const std::vector<std::string> floorplan = {"floorplan", "--chipdb", chip.string(), "--svg",
+                                                (m_dir / "big.svg").string()};
     // A grid far beyond any device of the family: refused, or held within the bound.
     write(1024, 0);
-    const int huge = run();
+    const int huge = run(floorplan, chip, 4, 64);
     EXPECT_TRUE(huge == 0 || huge == 1) << huge;
     // The largest grid taken, in a file of the size of the real databases.
     write(128, 40000);
-    ASSERT_GT(fs::file_size(m_dir / "big.txt"), 20u << 20);
-    EXPECT_EQ(run(), 0);
+    ASSERT_GT(fs::file_size(chip), 20u << 20);
+    EXPECT_EQ(run(floorplan, chip, 4, 64), 0);
     EXPECT_TRUE(WholeSvg(Slurp(m_dir / "big.svg")));
-}
 
-TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheProjectDescription) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#endif
-    // A large project: views with their units, each bound to the one netlist view, and
-    // the default view named at the end.
-    const fs::path description = m_dir / "big.prj";
+    // A project: views with their units, each bound to the one netlist view, and the
+    // default view named at the end.
+    const fs::path project = m_dir / "big.prj";
     {
-        std::ofstream out(description, std::ios::binary);
+        std::ofstream out(project, std::ios::binary);
         out << "project \"/work/top/top.zam\"\nview xlate VIEW_Translation\n"
                "unit xlate DESUT_NGD \"/work/top/\" \"top.ngd\"\n";
         for (long i = 0; out.tellp() < (20 << 20); ++i) {
@@ -417,22 +418,12 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheProjectDescription) {
         }
         out << "default synth0\n";
     }
-    const auto input = fs::file_size(description);
-    int status = -1;
-    const auto peak =
-        PeakOfRun({"project-files", "--project", description.string()}, m_dir / "out", status);
-    EXPECT_EQ(status, 0);
-    EXPECT_LE(peak, 3 * input + (32u << 20)) << "peak " << peak << " for " << input;
+    EXPECT_EQ(run({"project-files", "--project", project.string()}, project, 3, 32), 0);
     EXPECT_EQ(Slurp(m_dir / "out"), "Project file:     /work/top/top.zam\n"
                                     "Constraints file: /work/top/top0.ucf\n"
                                     "Netlist database: /work/top/top.ngd\n");
-}
 
-TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheColourScheme) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#endif
-    // The bundled scheme with its generic colour list grown to tens of megabytes.
+    // The bundled colour scheme with its generic colour list grown to tens of megabytes.
     std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
     const std::size_t list = scheme.find("\nGENERIC_COLORS =");
     ASSERT_NE(list, std::string::npos);
@@ -442,12 +433,9 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheColourScheme) {
     }
     scheme.insert(scheme.find('\n', list + 1), more);
     WriteBytes(m_dir / "rareroded.acd", scheme);
-    const auto input = fs::file_size(m_dir / "rareroded.acd");
-    int status = -1;
-    const auto peak =
-        PeakOfRun({"colors"}, m_dir / "out", status, {{"VENLOMER_DATA_PATH", m_dir.string()}});
-    EXPECT_EQ(status, 0);
-    EXPECT_LE(peak, 4 * input + (64u << 20)) << "peak " << peak << " for " << input;
+    EXPECT_EQ(
+        run({"colors"}, m_dir / "rareroded.acd", 4, 64, {{"VENLOMER_DATA_PATH", m_dir.string()}}),
+        0);
 }
 
 // ---- pins assign and whoever else writes the constraint file ---------------------------
@@ -457,26 +445,30 @@ const char kTwoPortDesign[] = R"({"creator": "Yosys", "modules": {"top": {
   "ports": {"a": {"direction": "input", "bits": [2]}, "b": {"direction": "output", "bits": [3]}},
   "cells": {}, "netnames": {}}}})";
 
-bool HaveStrace() {
-    return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+// The two-port design, the file "# board", and the shell line that runs `pins assign` on
+// them under strace with `options`; empty where strace is missing or may not trace here.
+std::string TracedAssign(const fs::path& dir, const std::string& options) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        return "";
+    }
+    WriteBytes(dir / "top.json", kTwoPortDesign);
+    WriteBytes(dir / "top.pcf", "# board\n");
+    // The leak checker cannot run under a tracer; the sanitizer build still checks the rest.
+    return "cd " + Quote(dir.string()) + " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f " +
+           options + " " + Quote(VENLOMER_TOOL_PATH) +
+           " pins assign --design top.json --pcf top.pcf --chipdb chip.txt --package dq50 b=10"
+           " >stdout 2>stderr";
 }
 
 // The temporary is synced before it is renamed over the file, or a crash between the two
 // could publish a name for bytes that never reached the disk. strace records the order.
 TEST_F(FileSafety, TheTemporaryIsSyncedBeforeItReplacesTheFile) {
-    if (!HaveStrace()) {
+    const std::string log = (m_dir / "trace").string();
+    const std::string command = TracedAssign(
+        m_dir, "-o " + Quote(log) + " -e trace=fsync,fdatasync,rename,renameat,renameat2,openat");
+    if (command.empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
-    WriteBytes(m_dir / "top.json", kTwoPortDesign);
-    WriteBytes(m_dir / "top.pcf", "# board\n");
-    const std::string log = (m_dir / "trace").string();
-    const std::string command =
-        // The leak checker cannot run under a tracer; the sanitizer build still checks the rest.
-        "cd " + Quote(m_dir.string()) +
-        " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f -o " + Quote(log) +
-        " -e trace=fsync,fdatasync,rename,renameat,renameat2,openat " + Quote(VENLOMER_TOOL_PATH) +
-        " pins assign --design top.json --pcf top.pcf --chipdb chip.txt --package dq50 b=10"
-        " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(log);
     EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# board\nset_io b 10\n");
     // The descriptor the temporary was opened on, its fsync, then the rename.
@@ -505,17 +497,12 @@ TEST_F(FileSafety, TheTemporaryIsSyncedBeforeItReplacesTheFile) {
 // before the write, and a change refuses the write. strace holds the second read back for
 // a second so that the change lands in between.
 TEST_F(FileSafety, PinsAssignRefusesWhenTheFileChangesBetweenItsReadAndItsWrite) {
-    if (!HaveStrace()) {
+    const std::string command = TracedAssign(
+        m_dir,
+        "-o /dev/null -P top.pcf -e trace=openat -e inject=openat:delay_enter=1500000:when=2");
+    if (command.empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
-    WriteBytes(m_dir / "top.json", kTwoPortDesign);
-    WriteBytes(m_dir / "top.pcf", "# board\n");
-    const std::string command =
-        "cd " + Quote(m_dir.string()) +
-        " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f -o /dev/null -P top.pcf " +
-        "-e trace=openat -e inject=openat:delay_enter=1500000:when=2 " + Quote(VENLOMER_TOOL_PATH) +
-        " pins assign --design top.json --pcf top.pcf --chipdb chip.txt --package dq50 b=10"
-        " >stdout 2>stderr";
     std::thread tool([&] { (void)std::system(command.c_str()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     WriteBytes(m_dir / "top.pcf", "# board\nset_io a 11\n");

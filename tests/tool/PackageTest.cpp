@@ -142,7 +142,7 @@ TEST(PackageLayout, EveryPackageOfEveryChipDatabaseIsLaidOutWhole) {
     EXPECT_GE(packages, 30);
 }
 
-TEST(PackageLayout, BallGridRowsSkipTheJedecLettersAndTheBottomViewMirrors) {
+TEST(PackageLayout, BallGridsSkipTheJedecLettersKeepTheirShapeAndMirrorFromBelow) {
     auto model = Open("chipdb-8k.txt", "ct256");
     ASSERT_TRUE(model);
     const PackageLayout top = LayOut(model->Db(), false);
@@ -167,9 +167,8 @@ TEST(PackageLayout, BallGridRowsSkipTheJedecLettersAndTheBottomViewMirrors) {
         EXPECT_DOUBLE_EQ(mirrored.y, site.y) << site.name;
         EXPECT_EQ(mirrored.pin, site.pin);
     }
-}
 
-TEST(PackageLayout, OddGridsKeepTheirShapeAndTheirEmptyRings) {
+    // Odd grids keep their shape and their empty rings.
     auto cb132 = Open("chipdb-1k.txt", "cb132");
     ASSERT_TRUE(cb132);
     const PackageLayout layout = LayOut(cb132->Db(), false);
@@ -201,8 +200,8 @@ TEST(PackageLayout, OddGridsKeepTheirShapeAndTheirEmptyRings) {
 }
 
 // Counter-clockwise from pin 1 at the top of the left side: down the left, along the
-// bottom, up the right, back along the top.
-TEST(PackageLayout, LeadedPinsRunCounterClockwiseFromPinOne) {
+// bottom, up the right, back along the top; with two rows, each row from its own pin 1.
+TEST(PackageLayout, PerimeterPinsRunCounterClockwiseFromPinOne) {
     auto model = Open("chipdb-1k.txt", "tq144");
     ASSERT_TRUE(model);
     const PackageLayout top = LayOut(model->Db(), false);
@@ -229,20 +228,18 @@ TEST(PackageLayout, LeadedPinsRunCounterClockwiseFromPinOne) {
     EXPECT_EQ(At(bottom, "1").side, Side::Right);
     EXPECT_EQ(At(bottom, "37").side, Side::Bottom);
     EXPECT_GT(At(bottom, "37").x, At(bottom, "72").x);
-}
 
-TEST(PackageLayout, TheDualRowNoLeadPackageCountsEachRowFromItsOwnPinOne) {
-    auto model = Open("chipdb-1k.txt", "qn84");
-    ASSERT_TRUE(model);
-    const PackageLayout layout = LayOut(model->Db(), false);
-    EXPECT_EQ(layout.kind, PackageLayout::Kind::Perimeter);
+    // The dual-row no-lead package counts each row from its own pin 1.
+    auto dual = Open("chipdb-1k.txt", "qn84");
+    ASSERT_TRUE(dual);
+    const PackageLayout layout = LayOut(dual->Db(), false);
     EXPECT_EQ(layout.ringSizes, (std::vector<int>{48, 36}));
     EXPECT_EQ(At(layout, "A1").side, Side::Left);
     EXPECT_EQ(At(layout, "B1").side, Side::Left);
     EXPECT_EQ(At(layout, "A13").side, Side::Bottom);
     EXPECT_EQ(At(layout, "B10").side, Side::Bottom);
     EXPECT_LT(At(layout, "A1").x, At(layout, "B1").x); // the A row outside
-    EXPECT_EQ(layout.otherCount, 84 - static_cast<int>(model->Db().pins.size()));
+    EXPECT_EQ(layout.otherCount, 84 - static_cast<int>(dual->Db().pins.size()));
 }
 
 // Chip databases written for these cases: a package whose names use a letter JEDEC skips,
@@ -565,7 +562,7 @@ TEST_F(PlanPictures, BothViewsMarkTheLedDriversPadsAndNameEachPinsPair) {
 
 using PackageCommands = VnTest::ScratchTest;
 
-TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
+TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowWithTheSearchLit) {
     VnTest::Result result = Run({"floorplan", "--device", "1k", "--package", "tq144", "--view",
                                  "package", "--bottom", "--find", "Bank=3", "--svg", "p.svg"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -579,15 +576,6 @@ TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
     EXPECT_FALSE(lit.empty());
     for (const Element* pad : lit) {
         EXPECT_TRUE(pad->Has("bank3")) << pad->Get("class");
-    }
-
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"floorplan", "--view", "sideways"},
-          std::vector<std::string>{"floorplan", "--bottom"},
-          std::vector<std::string>{"pins", "show", "--view", "ball"}}) {
-        VnTest::Result refused = Run(bad);
-        EXPECT_EQ(refused.status, 2) << bad.back() << refused.err;
-        EXPECT_EQ(VnTest::LineCount(refused.err), 1) << refused.err;
     }
 }
 

@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -154,6 +154,9 @@ TEST_F(ToolProcess, BadUsageExitsWithTwoAndOneLineOfReason) {
         {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "X=abc"},
         {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Colour=red"},
         {"floorplan", "extra"},
+        {"floorplan", "--view", "sideways"},
+        {"floorplan", "--bottom"}, // a bottom view is the package's alone
+        {"pins", "show", "--view", "ball"},
         {"ngc-stub", "only-one.ngd"},
         {"ngc-new", "a.ngc", "design", "part"},
         {"ngd-sample"},
@@ -192,7 +195,8 @@ TEST_F(ToolProcess, FloorplanSearchesLightWhatAPlainScanFinds) {
     const Scan demo = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
     const Scan ct256 = ScanChipDb(eightK, "ct256");
     const std::regex teens("^1[0-9]");
-    const int teen = CountPins(demo, [&](const auto& pin) { return std::regex_search(pin.name, teens); });
+    const int teen =
+        CountPins(demo, [&](const auto& pin) { return std::regex_search(pin.name, teens); });
     // The pin's own X is the value within 5 percent of which the wanted one must lie.
     const int near =
         CountPins(ct256, [](const auto& pin) { return std::abs(pin.x - 20) <= pin.x * 0.05; });
@@ -212,14 +216,31 @@ TEST_F(ToolProcess, FloorplanSearchesLightWhatAPlainScanFinds) {
     const std::string demoDb = VENLOMER_BUNDLED_CHIPDB;
     const Case cases[] = {
         {{"--chipdb", demoDb}, demo, -1, 0, demoPins, {"Device demo (10 x 12 tiles)"}},
-        {{"--chipdb", demoDb, "--find", "Name=NO-SUCH-PIN"}, demo, 0, 0, demoPins,
+        {{"--chipdb", demoDb, "--find", "Name=NO-SUCH-PIN"},
+         demo,
+         0,
+         0,
+         demoPins,
          {"Highlighted: 0 pins"}},
         {{"--chipdb", demoDb, "--find", "Name=1[0-9]", "--flags", "regexp", "--highlight-only"},
-         demo, teen, teen, teen, {}},
-        {{"--chipdb", eightK, "--package", "ct256", "--find", "X=20", "--flags", "within-5-percent"},
-         ct256, near, near, ct256Pins, {}},
+         demo,
+         teen,
+         teen,
+         teen,
+         {}},
+        {{"--chipdb", eightK, "--package", "ct256", "--find", "X=20", "--flags",
+          "within-5-percent"},
+         ct256,
+         near,
+         near,
+         ct256Pins,
+         {}},
         // The default device; the bank matches too, and selecting it brings its pins along.
-        {{"--find", "Bank=0"}, ct256, top + 1, top, ct256Pins,
+        {{"--find", "Bank=0"},
+         ct256,
+         top + 1,
+         top,
+         ct256Pins,
          {"package ct256", "Selected: " + std::to_string(top + 1) + " resources",
           "Highlighted: " + std::to_string(top) + " pins"}},
     };
@@ -246,36 +267,29 @@ TEST_F(ToolProcess, FloorplanSearchesLightWhatAPlainScanFinds) {
     EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg.part"));
 }
 
-TEST_F(ToolProcess, FloorplanFallsBackToTheBundledDeviceWithoutThePackage) {
-    Result result = Run({"floorplan", "--svg", "fallback.svg"},
-                        "VENLOMER_CHIPDB_DIR=" + (m_dir / "no-such-folder").string());
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, "bundled demo device")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "Device demo")) << result.out;
+// Without the package on the chip-database path, the bundled device; a refusal says why and
+// draws nothing.
+TEST_F(ToolProcess, FloorplanFallsBackToTheBundledDeviceAndRefusalsExitWithOne) {
+    Result fallback = Run({"floorplan", "--svg", "fallback.svg"},
+                          "VENLOMER_CHIPDB_DIR=" + (m_dir / "no-such-folder").string());
+    ASSERT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_TRUE(Contains(fallback.out, "bundled demo device")) << fallback.out;
+    EXPECT_TRUE(Contains(fallback.out, "Device demo")) << fallback.out;
     EXPECT_TRUE(ParseSvg(m_dir / "fallback.svg").wellFormed);
-}
 
-TEST_F(ToolProcess, FloorplanRefusalsExitWithOneAndSayWhy) {
-    {
-        std::ofstream(m_dir / "bad.txt") << ".device x 4 4 0\n.io_tile 9 9\n";
-        Result result = Run({"floorplan", "--chipdb", (m_dir / "bad.txt").string()});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "bad.txt:2: .io_tile outside the device grid"))
-            << result.err;
-        EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
+    std::ofstream(m_dir / "bad.txt") << ".device x 4 4 0\n.io_tile 9 9\n";
+    const std::string demo = VENLOMER_BUNDLED_CHIPDB;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--chipdb", "bad.txt"}, "bad.txt:2: .io_tile outside the device grid"},
+        {{"--chipdb", demo, "--package", "qfn999"}, "no package \"qfn999\""},
+        {{"--chipdb", demo, "--svg", "missing-folder/x.svg"}, "cannot write"}};
+    for (auto [args, why] : refused) {
+        args.insert(args.begin(), "floorplan");
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1) << why;
+        EXPECT_TRUE(Contains(result.err, why)) << result.err;
     }
-    {
-        Result result =
-            Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--package", "qfn999"});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "no package \"qfn999\"")) << result.err;
-    }
-    {
-        Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--svg",
-                             (m_dir / "missing-folder" / "x.svg").string()});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "cannot write")) << result.err;
-    }
+    EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
 }
 
 // The Clock column prints "yes" and "no"; the search takes the words it prints. A small
@@ -342,12 +356,12 @@ StubContent ReadStub(const fs::path& file) {
 
 } // namespace
 
-TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
+// From the sample netlist or from four names. An existing stub counts as done and is not
+// touched; each refusal says why without --verbose and writes nothing.
+TEST_F(ToolProcess, AStubIsMadeFromTheSampleOrFromFourNamesAndEveryRefusalSaysWhy) {
     Result sample = Run({"ngd-sample", "top.ngd", "--design", "top", "--part", "iCE40HX1K-TQ144",
                          "--block", "top_root"});
     ASSERT_EQ(sample.status, 0) << sample.err;
-    ASSERT_TRUE(fs::exists(m_dir / "top.ngd"));
-
     Result stub = Run({"--verbose", "ngc-stub", "top.ngd", "top.ngc"});
     ASSERT_EQ(stub.status, 0) << stub.err;
     EXPECT_TRUE(Contains(stub.out, "written to top.ngc")) << stub.out;
@@ -357,8 +371,6 @@ TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
     EXPECT_EQ(content.design, "top");
     EXPECT_EQ(content.part, "iCE40HX1K-TQ144");
     EXPECT_EQ(content.block, "top_root");
-
-    // An existing stub counts as done and is not touched.
     auto written = fs::last_write_time(m_dir / "top.ngc");
     Result again = Run({"ngc-stub", "top.ngd", "top.ngc"});
     EXPECT_EQ(again.status, 0) << again.err;
@@ -366,24 +378,16 @@ TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
     EXPECT_FALSE(Contains(again.err, "Parttype")) << again.err;
     EXPECT_EQ(fs::last_write_time(m_dir / "top.ngc"), written);
 
-    // The sample is never written over.
-    Result sampleAgain = Run({"ngd-sample", "top.ngd"});
-    EXPECT_EQ(sampleAgain.status, 1);
-    EXPECT_TRUE(Contains(sampleAgain.err, "exists already")) << sampleAgain.err;
-}
-
-// Each refusal says why without --verbose and writes nothing; a stub already there is
-// never written over.
-TEST_F(ToolProcess, AStubIsMadeFromFourNamesAndEveryRefusalSaysWhy) {
     Result made = Run({"ngc-new", "n.ngc", "design_d", "part_p", "block_b"});
     ASSERT_EQ(made.status, 0) << made.err;
-    StubContent content = ReadStub(m_dir / "n.ngc");
+    content = ReadStub(m_dir / "n.ngc");
     EXPECT_EQ(content.design, "design_d");
     EXPECT_EQ(content.part, "part_p");
     EXPECT_EQ(content.block, "block_b");
 
     std::ofstream(m_dir / "text.ngd") << "not a database\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"ngd-sample", "top.ngd"}, "exists already"}, // the sample is never written over
         {{"ngc-stub", "missing.ngd", "out.ngc"}, "The ngd file \"missing.ngd\" was not found"},
         {{"ngc-stub", "text.ngd", "out.ngc"}, "text.ngd"},
         {{"ngc-stub", "", "out.ngc"}, "file name is empty"},
@@ -432,7 +436,9 @@ TEST_F(ToolProcess, OfConcurrentRunsWritingOneStubOnlyTheOneWhoseDesignLandedSuc
 
 // ---- project files --------------------------------------------------------------------
 
-TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProject) {
+// Named by option or by the environment; a project without a translation view below its
+// default one has a constraints file but no netlist database.
+TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProjectOrAreRefused) {
     std::ofstream(m_dir / "top.prj") << "project \"/work/top/top.zam\"\n"
                                         "view synth VIEW_Synthesis\n"
                                         "view xlate VIEW_Translation\n"
@@ -446,30 +452,23 @@ TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProject) {
     Result byOption = Run({"project-files", "--project", "top.prj"});
     EXPECT_EQ(byOption.status, 0) << byOption.err;
     EXPECT_EQ(byOption.out, expected);
-
     Result byEnvironment =
         Run({"--verbose", "project-files"}, "VENLOMER_PROJECT=" + (m_dir / "top.prj").string());
     EXPECT_EQ(byEnvironment.status, 0) << byEnvironment.err;
     EXPECT_EQ(byEnvironment.out, expected);
     EXPECT_TRUE(Contains(byEnvironment.err, "NGD File /work/top/top.ngd")) << byEnvironment.err;
-}
 
-TEST_F(ToolProcess, ProjectFilesWithoutAFullProjectAreRefused) {
     Result none = Run({"project-files"}, "-u VENLOMER_PROJECT");
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(Contains(none.err, "no project open")) << none.err;
-
-    // A project whose default view has no translation view below it: the project and the
-    // constraints file are found, the netlist database is not.
     std::ofstream(m_dir / "half.prj") << "project \"/p/half.zam\"\n"
                                          "view synth VIEW_Synthesis\n"
                                          "default synth\n"
                                          "unit synth DESUT_UCF \"/p/\" \"half.ucf\"\n";
     Result half = Run({"project-files", "--project", "half.prj"});
     EXPECT_EQ(half.status, 1);
-    EXPECT_TRUE(Contains(half.out, "Project file:     /p/half.zam\n")) << half.out;
-    EXPECT_TRUE(Contains(half.out, "Constraints file: /p/half.ucf\n")) << half.out;
-    EXPECT_TRUE(Contains(half.out, "Netlist database: \n")) << half.out;
+    EXPECT_EQ(half.out, "Project file:     /p/half.zam\nConstraints file: /p/half.ucf\n"
+                        "Netlist database: \n");
 }
 
 // ---- colours --------------------------------------------------------------------------
@@ -518,26 +517,19 @@ PrintedScheme ReadPrintedScheme(const std::string& out) {
 } // namespace
 
 // Without the data path, the program finds the scheme installed beside it.
-TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndDrawsOneSwatchPerColour) {
+TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndTheFloorplanPaintsWithIt) {
     Result result = Run({"colors", "--svg", "scheme.svg"}, "-u VENLOMER_DATA_PATH");
     ASSERT_EQ(result.status, 0) << result.err;
     std::smatch match;
     ASSERT_TRUE(std::regex_search(result.out, match,
                                   std::regex("Colour scheme: read from (.*rareroded\\.acd)\n")))
         << result.out;
-    EXPECT_EQ(fs::path(match[1].str()),
-              fs::path(VENLOMER_TOOL_PATH).parent_path().parent_path() / "share" / "venlomer" /
-                  "rareroded.acd");
+    EXPECT_EQ(fs::path(match[1].str()), fs::path(VENLOMER_TOOL_PATH).parent_path().parent_path() /
+                                            "share" / "venlomer" / "rareroded.acd");
     PrintedScheme scheme = ReadPrintedScheme(result.out);
     EXPECT_TRUE(scheme.countsAgree) << result.out;
     EXPECT_EQ(scheme.colours, scheme.declared);
     EXPECT_GT(scheme.colours, 3);
-    // The roles the floorplan colours by are in the default scheme.
-    for (const char* type : {"SLICE", "TB_IO", "LR_IO", "BRAM"}) {
-        EXPECT_TRUE(std::regex_search(result.out,
-                                      std::regex(std::string("\n  ") + type + " +#[0-9a-f]{6}\n")))
-            << type;
-    }
 
     std::string svgText = Slurp(m_dir / "scheme.svg");
     SvgCounts svg = ParseSvg(m_dir / "scheme.svg");
@@ -547,33 +539,22 @@ TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndDrawsOneSwatchPerCol
         ++swatches;
     }
     EXPECT_EQ(swatches, scheme.colours);
-}
 
-TEST_F(ToolProcess, ColorsSaysWhenTheSchemeFileIsRejected) {
-    std::ofstream(m_dir / "rareroded.acd") << "this is not a key file\n";
-    Result result = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, (m_dir / "rareroded.acd").string() + " was rejected"))
-        << result.out;
-    EXPECT_TRUE(Contains(result.out, "Generic colours (0):")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "  tile                 (none)")) << result.out;
-}
-
-TEST_F(ToolProcess, FloorplanColoursEveryRoleWithTheSchemesColour) {
-    Result scheme = Run({"colors"});
-    ASSERT_EQ(scheme.status, 0) << scheme.err;
-    // The colour printed on the line "  NAME  #rrggbb" that follows the group's header.
+    // The floorplan colours every role with the colour printed on the line "  NAME  #rrggbb"
+    // that follows the role's group header.
     auto colourOf = [&](const std::string& group, const std::string& name) {
-        std::size_t from = scheme.out.find(group);
-        std::smatch match;
-        std::string rest = from == std::string::npos ? "" : scheme.out.substr(from);
+        std::size_t from = result.out.find(group);
+        std::smatch found;
+        std::string rest = from == std::string::npos ? "" : result.out.substr(from);
         std::regex line("\n  " + name + " +(#[0-9a-f]{6})\n");
-        return std::regex_search(rest, match, line) ? match[1].str() : std::string("?");
+        return std::regex_search(rest, found, line) ? found[1].str() : std::string("?");
     };
-    Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Bank=0"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
+    Result plan = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Bank=0"},
+                      "-u VENLOMER_DATA_PATH");
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    svg = ParseSvg(m_dir / "floorplan.svg");
     ASSERT_TRUE(svg.wellFormed) << svg.error;
+    // A role missing from the scheme reads "?", which no fill is.
     using Fills = std::set<std::string>;
     EXPECT_EQ(svg.fillsByClass["tile logic"], Fills{colourOf("Tile types", "SLICE")});
     EXPECT_EQ(svg.fillsByClass["tile ramb"], Fills{colourOf("Tile types", "BRAM")});
@@ -585,4 +566,14 @@ TEST_F(ToolProcess, FloorplanColoursEveryRoleWithTheSchemesColour) {
     EXPECT_EQ(svg.fillsByClass["pin"],
               (Fills{colourOf("IO bank colours", "1"), colourOf("IO bank colours", "2"),
                      colourOf("IO bank colours", "3")}));
+}
+
+TEST_F(ToolProcess, ColorsSaysWhenTheSchemeFileIsRejected) {
+    std::ofstream(m_dir / "rareroded.acd") << "this is not a key file\n";
+    Result result = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, (m_dir / "rareroded.acd").string() + " was rejected"))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, "Generic colours (0):")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "  tile                 (none)")) << result.out;
 }
