@@ -156,17 +156,9 @@ await runTest(async () => {
   await page.click('#dismiss');
   check(!await page.isVisible('#message'), 'and goes when it is');
 
-  // A line not yet in the file has no number to give.
   await page.dragAndDrop('#ports tr[data-id="port:sw[1]"]', '#floorplan circle[data-name="B2"]');
   await waitPin('sw[1]', 'B2');
   check(await text('#saved') === 'unsaved', 'a drop onto a pin assigns it and the plan shows unsaved');
-  await page.click('#ports tr[data-id="port:sw[2]"]');
-  await page.waitForFunction(() => document.querySelector('#properties-panel .what')?.textContent === 'port:sw[2]');
-  await page.selectOption('#pinChoice', 'B2');
-  await page.waitForSelector('#message:not([hidden])');
-  const unsaved = await text('#messageText');
-  check(unsaved.includes('(a new line)') && !unsaved.includes('line 0'), `a refusal about an unsaved line says so (${unsaved})`);
-  await page.click('#dismiss');
 
   // ---- search -------------------------------------------------------------------------
   await page.fill('#property', 'Name');

@@ -460,14 +460,19 @@ std::map<std::string, std::string> ScanLedPads(const std::string& path,
     std::string section;
     std::map<std::string, std::string> pinAt;                 // "x y pio" -> pin name
     std::vector<std::pair<std::string, std::string>> drivers; // RGBn, "x y pio"
+    bool wanted = false;
     while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '.') {
+            section = line;
+            wanted = section == ".pins sg48" || section.find("RGBA_DRV") != std::string::npos;
+            continue;
+        }
+        if (!wanted) {
+            continue; // the bulk of the file is routing
+        }
         std::istringstream fields(line);
         std::string head;
         fields >> head;
-        if (!head.empty() && head[0] == '.') {
-            section = line;
-            continue;
-        }
         std::string x;
         std::string y;
         std::string pio;
