@@ -198,10 +198,6 @@ TEST(YosysPorts, BadInputIsRefusedInOneLineNamingFileAndLine) {
     EXPECT_EQ(error, "/nonexistent/top.json: cannot open: No such file or directory");
 }
 
-} // namespace
-
-namespace {
-
 // The cells that decide where a pad goes, as yosys writes them: the pad connection among
 // others, parameters before or after it.
 TEST(YosysPorts, PadCellsSayWhatEachPortsPadMustBe) {

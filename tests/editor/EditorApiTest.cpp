@@ -305,8 +305,6 @@ TEST_F(EditorApi, ConcurrentClientsAreServedOneAtATime) {
     EXPECT_EQ(failures, 0);
 }
 
-} // namespace
-
 TEST_F(EditorApi, ServesTheCompareFlagsItTakesAndThePlanAsATable) {
     // The page offers what the server lists; every word listed must be one the search takes.
     json flags = Get("/api/flags")["flags"];
@@ -411,3 +409,5 @@ TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {
     EXPECT_EQ(properties["choices"][0]["pin"], "2");
     EXPECT_EQ(properties["choices"][0]["preferred"], true);
 }
+
+} // namespace

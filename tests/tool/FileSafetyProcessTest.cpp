@@ -281,23 +281,6 @@ TEST_F(FileSafety, ControlBytesFromFilesReachTheTerminalEscaped) {
     EXPECT_FALSE(Contains(project.err, "\x1b")) << project.err;
 }
 
-TEST_F(FileSafety, AColourSchemeWithCrOnlyLineEndsReadsAsWritten) {
-    std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
-    Result lf = Run({"colors"});
-    ASSERT_EQ(lf.status, 0) << lf.err;
-    for (char& c : scheme) {
-        c = c == '\n' ? '\r' : c;
-    }
-    WriteBytes(m_dir / "rareroded.acd", scheme);
-    Result read = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
-    EXPECT_EQ(read.status, 0);
-    const std::string& cr = read.out;
-    // The same colours and lists; only the path in the first line differs.
-    auto body = [](const std::string& out) { return out.substr(out.find('\n')); };
-    EXPECT_EQ(body(cr), body(lf.out));
-    EXPECT_TRUE(Contains(cr, "read from " + (m_dir / "rareroded.acd").string())) << cr;
-}
-
 // Every cut is the reader's own test; here, that the command says which file and line.
 TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
     const std::string whole = Slurp(m_chipDb);

@@ -321,11 +321,7 @@ TEST_F(ToolProcess, PinsShowFindsTheClockPortsByTheWordTheTablePrints) {
     EXPECT_TRUE(Contains(neither.err, "Clock is yes or no")) << neither.err;
 }
 
-} // namespace
-
 // ---- netlist stubs --------------------------------------------------------------------
-
-namespace {
 
 // One column of the first row a query answers, or "" without a row.
 std::string QueryText(const fs::path& database, const std::string& sql) {
@@ -353,8 +349,6 @@ StubContent ReadStub(const fs::path& file) {
             QueryText(file, "SELECT value FROM nmod_view_property WHERE name = 'PART'"),
             QueryText(file, "SELECT name FROM nmod_block ORDER BY id")};
 }
-
-} // namespace
 
 // From the sample netlist or from four names. An existing stub counts as done and is not
 // touched; each refusal says why without --verbose and writes nothing.
@@ -473,8 +467,6 @@ TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProjectOrAreRefused) {
 
 // ---- colours --------------------------------------------------------------------------
 
-namespace {
-
 struct PrintedScheme {
     int colours = 0;  // every colour line printed
     int declared = 0; // the sum of the "(N)" counts plus the single colours
@@ -513,8 +505,6 @@ PrintedScheme ReadPrintedScheme(const std::string& out) {
     closeGroup();
     return scheme;
 }
-
-} // namespace
 
 // Without the data path, the program finds the scheme installed beside it.
 TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndTheFloorplanPaintsWithIt) {
@@ -577,3 +567,5 @@ TEST_F(ToolProcess, ColorsSaysWhenTheSchemeFileIsRejected) {
     EXPECT_TRUE(Contains(result.out, "Generic colours (0):")) << result.out;
     EXPECT_TRUE(Contains(result.out, "  tile                 (none)")) << result.out;
 }
+
+} // namespace
