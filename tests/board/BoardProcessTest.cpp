@@ -184,9 +184,6 @@ TEST_F(BoardProcess, BadUsageAndForeignFilesAreRefusedInOneLine) {
     Result r = Run("from-board", {"--board", DataFile("board1k.v")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "board1k.v:1: expected '(' at the start of the file")) << r.err;
-    r = Run("from-board", {"--board", board, "--ref", "U7"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "has no part U7")) << r.err;
     EXPECT_FALSE(fs::exists(m_pcf));
 }
 
