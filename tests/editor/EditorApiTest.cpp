@@ -5,7 +5,6 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "EditorFixture.h"
-#include "PinPlan.h"
 
 namespace {
 
@@ -114,20 +113,17 @@ TEST_F(EditorApi, RefusesBadRequestsAndChangesNothing) {
 }
 
 TEST_F(EditorApi, SearchHighlightsMatchedPinsAndFindsPortsThroughTheLibrary) {
-    VnTool::ChipDb db;
-    std::string error;
-    ASSERT_TRUE(VnTool::ReadChipDbFile(VENLOMER_DEMO_CHIPDB, "dq50", db, error)) << error;
-    // The bank of pin 1, where led[0] sits.
+    // The bank of pin 1, where led[0] sits (the device model's test holds banks to the file).
+    json device = Get("/api/device");
     int bank = -1;
-    for (const VnTool::Pin& pin : db.pins) {
-        bank = pin.name == "1" ? pin.bank : bank;
+    for (const json& pin : device["pins"]) {
+        bank = pin["name"] == "1" ? pin["bank"].get<int>() : bank;
     }
     int inBank = 0;
-    for (const VnTool::Pin& pin : db.pins) {
-        inBank += pin.bank == bank ? 1 : 0;
+    for (const json& pin : device["pins"]) {
+        inBank += pin["bank"] == bank ? 1 : 0;
     }
     ASSERT_GT(inBank, 1);
-    json device = Get("/api/device");
 
     json state =
         Post("/api/search",
@@ -393,17 +389,14 @@ TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {
     EXPECT_LT(at("2"), at("11"));
     EXPECT_LT(at("9"), at("11"));
     // clk is a clock: the pins that drive a global buffer suit it, the others do not.
-    VnTool::ChipDb db;
-    std::string error;
-    ASSERT_TRUE(VnTool::ReadChipDbFile(VENLOMER_DEMO_CHIPDB, "dq50", db, error)) << error;
-    std::vector<std::string> gbuf;
-    for (const VnTool::Pin* pin : VnTool::PinsInOrder(db)) {
-        if (VnTool::IsGlobalBufferPin(db, *pin)) {
-            gbuf.push_back(pin->name);
+    std::set<std::string> gbuf;
+    for (const json& pin : Get("/api/device")["pins"]) {
+        if (pin["gbuf"] == true) {
+            gbuf.insert(pin["name"].get<std::string>());
         }
     }
     // (The demo package bonds no global-buffer pin; the browser test sees ct256's.)
-    EXPECT_EQ(preferred, gbuf);
+    EXPECT_EQ(std::set<std::string>(preferred.begin(), preferred.end()), gbuf);
     // A port that is no clock may take any free pin.
     properties = Post("/api/select", {{"id", "port:led[1]"}})["properties"];
     EXPECT_EQ(properties["choices"][0]["pin"], "2");
