@@ -83,6 +83,7 @@ TEST_F(EditorApi, LockedPortStaysThroughReplacingAndRefusesToMove) {
     json refused = Post("/api/assign", {{"port", "led[0]"}, {"pin", "3"}}, 409);
     EXPECT_NE(refused["error"].get<std::string>().find("locked"), std::string::npos);
     Post("/api/unassign", {{"port", "led[0]"}}, 409);
+    Post("/api/swap", {{"port", "clk"}, {"pin", "1"}}, 409);     // nor swapped off its pin
     Post("/api/lock", {{"port", "clk"}, {"locked", true}}, 409); // no pin to lock on
     Post("/api/lock", {{"port", "led[0]"}}, 400);
     EXPECT_EQ(Snapshot(), before);
@@ -117,12 +118,10 @@ TEST_F(EditorApi, SwapMovesBothPortsInOneStep) {
     EXPECT_EQ(PortPin(state, "led[0]"), "");
     state = Post("/api/undo", {{"step", state["revision"]}});
 
-    // Onto a free pin a swap is an assignment; a locked holder refuses it.
+    // Onto a free pin a swap is an assignment; onto no pin of the device, nothing.
     state = Post("/api/swap", {{"port", "led[1]"}, {"pin", "7"}});
     EXPECT_EQ(PortPin(state, "led[1]"), "7");
-    Post("/api/lock", {{"port", "led[0]"}, {"locked", true}});
     const std::string before = Snapshot();
-    Post("/api/swap", {{"port", "clk"}, {"pin", "1"}}, 409);
     Post("/api/swap", {{"port", "clk"}, {"pin", "99"}}, 404);
     EXPECT_EQ(Snapshot(), before);
 }
