@@ -6,21 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace BoardTest {
 
 inline std::string DataFile(const std::string& name) {
     return std::string(VENLOMER_BOARD_DATA) + "/" + name;
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // The 1k device's tq144 package, read once per program.

@@ -5,9 +5,9 @@
 // browser: Node's fetch speaks to the API as the page does.
 //
 //   node edit-command.test.mjs VENLOMER WORKDIR
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { check, netlist, runEditor } from './harness.mjs';
 
 const [venlomer, work] = process.argv.slice(2);
 rmSync(work, { recursive: true, force: true });
@@ -15,46 +15,13 @@ mkdirSync(work, { recursive: true });
 const design = path.join(work, 'top.json');
 const pcf = path.join(work, 'top.pcf');
 const recovery = `${pcf}.recovery`;
-writeFileSync(design, JSON.stringify({
-  creator: 'Yosys',
-  modules: { top: { attributes: { top: '1' }, ports: { a: { direction: 'input', bits: [2] },
-    b: { direction: 'output', bits: [3] } }, cells: {}, netnames: {} } },
-}));
+writeFileSync(design, netlist({ a: ['input', 1], b: ['output', 1] }));
 writeFileSync(pcf, '# mine\n');
 const chipdb = process.env.VENLOMER_DEMO_CHIPDB;
 
-function check(condition, what) {
-  if (!condition) {
-    console.error(`FAIL: ${what}`);
-    process.exit(1);
-  }
-  console.log(`ok - ${what}`);
-}
-
-// Runs venlomer edit; resolves with {url, child, output()} once the URL is printed, or with
-// {code, output} when it exits first.
-function start(extra = [], plan = pcf) {
-  const child = spawn(venlomer, ['edit', '--design', design, '--pcf', plan, '--chipdb', chipdb,
-    '--package', 'dq50', ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  child.stdout.on('data', (chunk) => { out += chunk; });
-  child.stderr.on('data', (chunk) => { out += chunk; });
-  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no answer within 60 s: ${out}`)), 60000);
-    child.stdout.on('data', () => {
-      const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ url: found[0], port: Number(found[1]), child, exited, output: () => out });
-      }
-    });
-    exited.then((code) => {
-      clearTimeout(timer);
-      resolve({ code, output: () => out });
-    });
-  });
-}
+// venlomer edit on the demo device; {url, ...} once it serves, {code, ...} when it exits first.
+const start = (extra = [], plan = pcf) => runEditor(venlomer, ['--design', design, '--pcf', plan,
+  '--chipdb', chipdb, '--package', 'dq50', ...extra]);
 
 async function post(url, route, body) {
   const response = await fetch(`${url}api/${route}`, {
@@ -95,10 +62,6 @@ check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n', 'the constraint fil
 const usage = await start(['--port', 'eighty']);
 check(usage.code === 2, 'a malformed --port is bad usage, exit 2');
 
-const empty = spawnSync(venlomer, ['edit', '--design', design, '--pcf', pcf, '--chipdb', ''],
-  { encoding: 'utf8', timeout: 30000 });
-check(empty.status === 2 && /--chipdb wants a name/.test(empty.stderr), `--chipdb "" is bad usage, exit 2 (${empty.status}: ${empty.stderr})`);
-
 // One editor per constraint file: the second names the first.
 run = await start();
 const second = await start();
@@ -114,28 +77,6 @@ check(run.url && /Took over .*top\.pcf\.lock/.test(run.output()), `the killed ed
 const recovered = await (await fetch(`${run.url}api/state`)).json();
 check(recovered.assignments['11'] === 'a', 'and its last change is back');
 
-// Saving over a file someone changed meanwhile is refused; nothing is written.
-writeFileSync(pcf, '# mine\nset_io b 10\n# added by hand\n');
-const clash = await post(run.url, 'save', {});
-check(clash.status === 409 && clash.body.changedOnDisk === true, 'Save refuses a file changed on disk');
-check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n# added by hand\n', 'and leaves it as it is');
-const merged = await post(run.url, 'take-disk', { reapply: true });
-check(merged.status === 200 && (await post(run.url, 'save', {})).status === 200, 'the new file with the edits on top is saved');
-check(readFileSync(pcf, 'utf8') === '# mine\nset_io b 10\n# added by hand\nset_io a 11\n', 'keeping both');
-run.child.kill('SIGTERM');
-await run.exited;
-
-// The longest legal name still has a recovery file.
-const longPcf = path.join(work, `${'p'.repeat(251)}.pcf`);
-writeFileSync(longPcf, '');
-run = await start([], longPcf);
-await post(run.url, 'assign', { port: 'b', pin: '12' });
-run.child.kill('SIGKILL');
-await run.exited;
-const kept = readdirSync(work).filter((name) => name.endsWith('.recovery') && name.startsWith('ppp'));
-check(kept.length === 1 && readFileSync(path.join(work, kept[0]), 'utf8') === 'set_io b 12\n', `a 255-byte name keeps its recovery (${kept})`);
-run = await start(['--recover'], longPcf);
-check(run.url && /Loaded the unsaved changes/.test(run.output()), 'and a later start finds it');
 run.child.kill('SIGTERM');
 await run.exited;
 

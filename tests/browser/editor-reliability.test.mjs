@@ -6,7 +6,7 @@
 //   node editor-reliability.test.mjs VENLOMER WORKDIR
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { check, launch, runTest, startEditor } from './harness.mjs';
+import { check, launch, netlist, runTest, startEditor } from './harness.mjs';
 
 const [venlomer, work] = process.argv.slice(2);
 const chipdb = process.env.VENLOMER_DEMO_CHIPDB;
@@ -15,11 +15,7 @@ rmSync(work, { recursive: true, force: true });
 mkdirSync(work, { recursive: true });
 const design = path.join(work, 'top.json');
 const pcf = path.join(work, 'top.pcf');
-writeFileSync(design, JSON.stringify({
-  creator: 'Yosys',
-  modules: { top: { attributes: { top: '1' }, ports: { a: { direction: 'input', bits: [2] },
-    b: { direction: 'output', bits: [3] } }, cells: {}, netnames: {} } },
-}));
+writeFileSync(design, netlist({ a: ['input', 1], b: ['output', 1] }));
 writeFileSync(pcf, '# pins\n');
 
 function start(port, extra = []) {

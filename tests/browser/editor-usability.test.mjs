@@ -1,6 +1,7 @@
 // The page as a new user meets it, in chromium at 1024×700 on the 8k part (ct256): the
 // layout, the keyboard and screen-reader roles, the port table, search, refusals, the
-// problem list, the pin chooser and a save with errors. One page load serves them all.
+// problem list, the pin chooser, undo and redo, and a save with errors. One page load
+// serves them all.
 //
 //   node editor-usability.test.mjs VENLOMER WORKDIR
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -28,6 +29,8 @@ await runTest(async () => {
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
   const device = await (await page.request.get(`${server.url}api/device`)).json();
   const count = (selector) => page.locator(selector).count();
+  check(await count('#floorplan rect') === 1152 && await count('#floorplan circle.pin') === 206,
+    'the 8k floorplan shows its 1152 tiles and the 206 pins of ct256');
   const text = (selector) => page.textContent(selector);
   const pinOf = (port) => text(`#ports tr[data-id="port:${port}"] .pin`);
   const waitPin = (port, pin) => page.waitForFunction(([p, q]) =>
@@ -153,16 +156,9 @@ await runTest(async () => {
   await page.click('#dismiss');
   check(!await page.isVisible('#message'), 'and goes when it is');
 
-  // A line not yet in the file has no number to give.
   await page.dragAndDrop('#ports tr[data-id="port:sw[1]"]', '#floorplan circle[data-name="B2"]');
   await waitPin('sw[1]', 'B2');
-  await page.click('#ports tr[data-id="port:sw[2]"]');
-  await page.waitForFunction(() => document.querySelector('#properties-panel .what')?.textContent === 'port:sw[2]');
-  await page.selectOption('#pinChoice', 'B2');
-  await page.waitForSelector('#message:not([hidden])');
-  const unsaved = await text('#messageText');
-  check(unsaved.includes('(a new line)') && !unsaved.includes('line 0'), `a refusal about an unsaved line says so (${unsaved})`);
-  await page.click('#dismiss');
+  check(await text('#saved') === 'unsaved', 'a drop onto a pin assigns it and the plan shows unsaved');
 
   // ---- search -------------------------------------------------------------------------
   await page.fill('#property', 'Name');
@@ -177,16 +173,24 @@ await runTest(async () => {
   check(await count('#floorplan circle.hl') === 1 && await count('#floorplan circle.hl[data-name="A1"]') === 1,
     'led[0]\'s pin A1 is lit (led[7]\'s Z99 is no pin of the package)');
   await page.fill('#property', 'Bank');
-  await page.fill('#value', '0');
   await page.click('#flagMenu summary');
   await page.check('#flag-exact');
   await page.uncheck('#flag-substring');
   await page.click('#flagMenu summary');
-  await page.click('#search button[type="submit"]');
+  await page.click('header h1');
+  await page.keyboard.press('/');
+  check(await page.evaluate(() => document.activeElement.id) === 'value', '/ goes to the search box');
+  await page.fill('#value', '0');
+  await page.keyboard.press('Enter');
   await page.waitForFunction(() => /pins/.test(document.querySelector('#found').textContent));
   const bank0 = device.pins.filter((p) => p.bank === 0).length;
   check(new RegExp(`^${bank0} pins(, \\d+ ports?)? found · ${bank0} lit$`).test(await text('#found')),
     `a bank search counts its pins apart from its ports (${await text('#found')})`);
+  const lit = await page.$$eval('#floorplan circle.hl', (all) => [...new Set(all.map((c) => c.getAttribute('fill')))]);
+  check(lit.length === 1 && lit[0] === device.selectedPath[0], 'in the first selected-path colour');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelectorAll('#floorplan circle.hl').length === 0);
+  check(await text('#found') === '', 'Esc clears the search');
 
   // A search brings what it found into view; Fit shows the whole device again.
   const viewBox = () => page.getAttribute('#floorplan', 'viewBox');
@@ -236,7 +240,11 @@ await runTest(async () => {
   await waitPin('tx', 'C3');
   await page.keyboard.press('Control+y');
   await waitPin('tx', '—');
-  check(true, 'outside a field, Delete takes the selected port off its pin, Ctrl+Z and Ctrl+Y undo and redo it');
+  await page.keyboard.press('Control+z');
+  await waitPin('tx', 'C3');
+  await page.keyboard.press('Control+Shift+Z');
+  await waitPin('tx', '—');
+  check(true, 'outside a field, Delete takes the selected port off its pin; Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo');
 
   // ---- a save with errors is asked first ----------------------------------------------
   let asked = '';
@@ -245,8 +253,8 @@ await runTest(async () => {
   await page.waitForTimeout(300);
   check(/has 1 error/.test(asked) && readFileSync(pcf, 'utf8') === board, `Save asks about the errors first and, told no, writes nothing (${asked})`);
   page.once('dialog', (dialog) => dialog.accept());
-  await page.click('#save');
+  await page.keyboard.press('Control+s');
   await page.waitForFunction(() => document.querySelector('#saved').textContent === 'saved');
-  check(readFileSync(pcf, 'utf8').includes('set_io sw[1] B2'), 'told yes, it writes the plan');
+  check(readFileSync(pcf, 'utf8').includes('set_io sw[1] B2'), 'asked again by Ctrl+S and told yes, it writes the plan');
   check(errors.length === 0, `the page raised no error${errors.length ? ': ' + errors.join('; ') : ''}`);
 }, () => ({ browser, server }));

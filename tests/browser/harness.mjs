@@ -35,21 +35,37 @@ export function synthesise(folder, source) {
   return netlist;
 }
 
-// The server, once it prints its address; `exited` settles when it is gone, `port` is the
-// one it took (a test may start it again there).
-export function startEditor(venlomer, args, seconds = 60) {
-  const child = spawn(venlomer, ['edit', ...args], { stdio: ['ignore', 'pipe', 'inherit'] });
+// `venlomer edit` with `args`: once it prints its address, {child, exited, url, port,
+// output()} (`exited` settles when it is gone, `port` is the one it took, so a test may
+// start it again there); when it exits first, {code, output()}.
+export function runEditor(venlomer, args, seconds = 60) {
+  const child = spawn(venlomer, ['edit', ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => child.on('exit', resolve));
+  let out = '';
+  const output = () => out;
+  child.stderr.on('data', (chunk) => { out += chunk; process.stderr.write(chunk); });
   return new Promise((resolve, reject) => {
-    let out = '';
+    const timer = setTimeout(() => reject(new Error(`no URL within ${seconds} s: ${out}`)), seconds * 1000);
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) resolve({ child, exited, url: found[0], port: Number(found[1]) });
+      if (found) {
+        clearTimeout(timer);
+        resolve({ child, exited, url: found[0], port: Number(found[1]), output });
+      }
     });
-    child.on('exit', (code) => reject(new Error(`venlomer edit exited with ${code}: ${out}`)));
-    setTimeout(() => reject(new Error(`no URL within ${seconds} s: ${out}`)), seconds * 1000);
+    exited.then((code) => {
+      clearTimeout(timer);
+      resolve({ code, output });
+    });
   });
+}
+
+// The server, or an error when it exits before printing its address.
+export async function startEditor(venlomer, args, seconds = 60) {
+  const run = await runEditor(venlomer, args, seconds);
+  if (!run.url) throw new Error(`venlomer edit exited with ${run.code}: ${run.output()}`);
+  return run;
 }
 
 export async function stopEditor(server) {

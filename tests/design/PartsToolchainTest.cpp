@@ -11,6 +11,7 @@
 //===------------------------------------------------------------------------------===//
 #include "NextpnrBels.h"
 #include "PinPlan.h"
+#include "Toolchain.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -59,17 +58,8 @@ const Part kParts[] = {
     {"u2k", "u4k", "", {"sg48"}, false},
 };
 
-int Shell(const std::string& command, const fs::path& log) {
-    int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using VnTest::Shell;
+using VnTest::Slurp;
 
 // The design's features a package can carry.
 struct Features {
@@ -107,36 +97,19 @@ Features FeaturesOf(const VnTool::ChipDb& db, const Part& part) {
     return f;
 }
 
-// The netlist of the features, made once per build tree under a name of this process
-// and then renamed, so that test processes running side by side never read half of one.
+// The netlist of the features, made once per build tree.
 std::string Netlist(const Features& f, std::string& why, const std::string& format = "json") {
-    fs::path json = fs::path(VENLOMER_DESIGN_CACHE) / (f.Tag() + "." + format);
-    fs::path verilog = fs::path(VENLOMER_DESIGN_DATA) / "parts.v";
-    std::error_code ec;
-    if (fs::exists(json, ec) && fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
-        return json.string();
-    }
-    fs::create_directories(VENLOMER_DESIGN_CACHE, ec);
-    std::string partial = json.string() + ".part" + std::to_string(static_cast<long>(::getpid()));
-    std::string command = "yosys -q -p 'read_verilog" + f.Defines() + " " + verilog.string() +
-                          "; synth_ice40 -top top -" + format + " " + partial + "'";
-    if (Shell(command, partial + ".log") != 0) {
-        why = command + " failed: " + ReadAll(partial + ".log");
-        return "";
-    }
-    fs::rename(partial, json, ec);
-    fs::remove(partial + ".log", ec);
-    return json.string();
+    return VnTest::CachedNetlist(fs::path(VENLOMER_DESIGN_DATA) / "parts.v",
+                                 fs::path(VENLOMER_DESIGN_CACHE) / (f.Tag() + "." + format), why,
+                                 f.Defines());
 }
 
 class EveryPart : public ::testing::TestWithParam<Part> {};
 
 TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
     const Part& part = GetParam();
-    for (const char* program : {"yosys", "nextpnr-ice40", "icepack"}) {
-        ASSERT_EQ(std::system((std::string("command -v ") + program + " >/dev/null").c_str()), 0)
-            << program << " missing: install it with scripts/bootstrap";
-    }
+    const std::string missing = VnTest::MissingPrograms({"yosys", "nextpnr-ice40", "icepack"});
+    ASSERT_TRUE(missing.empty()) << missing << " missing: install with scripts/bootstrap";
     fs::path dir = fs::temp_directory_path() / ("venlomer-parts-" + std::string(part.name) + "-" +
                                                 std::to_string(static_cast<long>(::getpid())));
     fs::create_directories(dir);
@@ -175,8 +148,8 @@ TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
                             "' --asc '" + asc.string() + "'",
                         log),
                   0)
-            << pcf.Text() << ReadAll(log);
-        std::string placed = ReadAll(log);
+            << pcf.Text() << Slurp(log);
+        std::string placed = Slurp(log);
         const auto bels = VnTest::ConstrainedBels(placed);
         const auto expected = VnTest::PlannedBels(db, given);
         EXPECT_EQ(bels, expected) << pcf.Text();
@@ -188,7 +161,7 @@ TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
         EXPECT_EQ(Shell("icepack '" + asc.string() + "' '" + (dir / "plan.bin").string() + "'",
                         dir / "icepack.log"),
                   0)
-            << ReadAll(dir / "icepack.log");
+            << Slurp(dir / "icepack.log");
     }
     // The hard blocks were tried where the part has them, not passed over unseen.
     EXPECT_EQ(seen.pll, std::string(part.chipdb) != "384");
@@ -210,10 +183,8 @@ std::string LineStarting(const std::string& text, const std::string& start) {
 // automatic plans of the designs with a PLL fed from the fabric, on an hx and an UltraPlus
 // part, are placed by nextpnr as they stand.
 TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
-    for (const char* program : {"yosys", "nextpnr-ice40", "arachne-pnr"}) {
-        ASSERT_EQ(std::system((std::string("command -v ") + program + " >/dev/null").c_str()), 0)
-            << program << " missing: install it with scripts/bootstrap";
-    }
+    const std::string missing = VnTest::MissingPrograms({"yosys", "nextpnr-ice40", "arachne-pnr"});
+    ASSERT_TRUE(missing.empty()) << missing << " missing: install with scripts/bootstrap";
     fs::path dir = fs::temp_directory_path() /
                    ("venlomer-rules-" + std::to_string(static_cast<long>(::getpid())));
     fs::create_directories(dir);
@@ -318,7 +289,7 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
                                 "' --asc '" + (dir / "auto.asc").string() + "'",
                             log),
                       0)
-                << text << ReadAll(log);
+                << text << Slurp(log);
         }
         for (const auto& [from, to] : c.edits) {
             std::string line = LineStarting(text, from);
@@ -349,7 +320,7 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
                       (dir / "n.asc").string() + "'",
                   log);
         }
-        EXPECT_NE(ReadAll(log).find(c.theirs), std::string::npos) << ReadAll(log);
+        EXPECT_NE(Slurp(log).find(c.theirs), std::string::npos) << Slurp(log);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -55,41 +55,30 @@ TEST(Pcf, LinesAreReadAsNextpnrReadsThem) {
     EXPECT_EQ(lines[7].end, "");
 }
 
-TEST(Pcf, AssigningRewritesOnlyThePinOfThePortsLine) {
+// Assigning rewrites only the pin of the port's line; a new constraint goes at the end
+// with the file's line end; unassigning drops every line of the port and nothing else.
+TEST(Pcf, EditsChangeOnlyThePortsLines) {
     PcfFile pcf;
     std::string error;
     ASSERT_TRUE(pcf.Parse(kUserFile, "p.pcf", error)) << error;
     pcf.Assign("clk", "35");
     pcf.Assign("rst", "7");
+    pcf.Assign("led[2]", "3");
+    pcf.Assign("led[3]", "4");
     std::string expected(kUserFile);
     expected.replace(expected.find("clk 21"), 6, "clk 35");
     expected.replace(expected.find("rst 99"), 6, "rst 7");
-    EXPECT_EQ(pcf.Text(), expected);
-}
+    EXPECT_EQ(pcf.Text(), expected + "\r\nset_io led[2] 3\r\nset_io led[3] 4\r\n");
 
-TEST(Pcf, NewConstraintsGoAtTheEndWithTheFilesLineEnd) {
-    PcfFile pcf;
-    std::string error;
-    ASSERT_TRUE(pcf.Parse(kUserFile, "p.pcf", error)) << error;
-    pcf.Assign("led[2]", "3");
-    pcf.Assign("led[3]", "4");
-    EXPECT_EQ(pcf.Text(), std::string(kUserFile) + "\r\nset_io led[2] 3\r\nset_io led[3] 4\r\n");
+    ASSERT_TRUE(pcf.Parse("", "new.pcf", error));
+    pcf.Assign("a", "B1");
+    EXPECT_EQ(pcf.Text(), "set_io a B1\n");
 
-    PcfFile empty;
-    ASSERT_TRUE(empty.Parse("", "new.pcf", error));
-    empty.Assign("a", "B1");
-    EXPECT_EQ(empty.Text(), "set_io a B1\n");
-}
-
-TEST(Pcf, UnassigningDropsEveryLineOfThePortAndNothingElse) {
-    PcfFile pcf;
-    std::string error;
     ASSERT_TRUE(pcf.Parse("# keep\nset_io a 1\nset_io b 2\nset_io a 3 # again\nset_frequency a 5\n",
                           "p.pcf", error));
     EXPECT_EQ(pcf.Unassign("a"), 2);
     EXPECT_EQ(pcf.Unassign("zz"), 0);
     EXPECT_EQ(pcf.Text(), "# keep\nset_io b 2\nset_frequency a 5\n");
-
     // Assigning a port that has two lines keeps the first, rewritten, and drops the other.
     ASSERT_TRUE(pcf.Parse("set_io a 1\nset_io b 2\nset_io a 3\n", "p.pcf", error));
     pcf.Assign("a", "9");
@@ -129,7 +118,8 @@ TEST(Pcf, SyntaxErrorsNameFileAndLine) {
 
 // The separators and comments nextpnr-ice40 0.4 reads, each tried against it: form feed
 // and vertical tab split words, "\r\r\n" ends a line, a lone '-' is an option it ignores,
-// '#' inside a word starts a comment, and 1 or 0 are pull-up values.
+// '#' inside a word starts a comment, and 1 or 0 are pull-up values; what it ignores is
+// noted on the line.
 TEST(Pcf, WordsCommentsAndLineEndsAreSplitAsNextpnrSplitsThem) {
     PcfFile pcf;
     std::string error;
@@ -157,6 +147,13 @@ TEST(Pcf, WordsCommentsAndLineEndsAreSplitAsNextpnrSplitsThem) {
     PcfFile back;
     ASSERT_TRUE(back.Parse(pcf.Text(), "p.pcf", error)) << error;
     EXPECT_EQ(VnTool::PcfAssignments(back), VnTool::PcfAssignments(pcf));
+
+    ASSERT_TRUE(pcf.Parse("set_io -bogus a 1\nset_io b 2 extra\n", "p.pcf", error)) << error;
+    EXPECT_EQ(pcf.Lines()[0].port, "a");
+    EXPECT_EQ(VnTool::PcfNotes(pcf.Lines()[0]),
+              std::vector<std::string>{"nextpnr-ice40 ignores the option '-bogus'"});
+    EXPECT_EQ(VnTool::PcfNotes(pcf.Lines()[1]),
+              std::vector<std::string>{"nextpnr-ice40 ignores the words after the pin"});
 }
 
 TEST(Pcf, NamesAConstraintFileCannotHoldAreTold) {
@@ -166,18 +163,6 @@ TEST(Pcf, NamesAConstraintFileCannotHoldAreTold) {
         EXPECT_NE(VnTool::PcfWordProblem(bad), "") << bad;
     }
     EXPECT_EQ(VnTool::PcfWordProblem(std::string("a\0b", 3)), "it holds a NUL character");
-}
-
-TEST(Pcf, WhatNextpnrIgnoresIsNotedOnTheLine) {
-    PcfFile pcf;
-    std::string error;
-    ASSERT_TRUE(pcf.Parse("set_io -bogus a 1\nset_io b 2 extra\n", "p.pcf", error)) << error;
-    ASSERT_EQ(pcf.Lines().size(), 2u);
-    EXPECT_EQ(pcf.Lines()[0].port, "a");
-    EXPECT_EQ(VnTool::PcfNotes(pcf.Lines()[0]),
-              std::vector<std::string>{"nextpnr-ice40 ignores the option '-bogus'"});
-    EXPECT_EQ(VnTool::PcfNotes(pcf.Lines()[1]),
-              std::vector<std::string>{"nextpnr-ice40 ignores the words after the pin"});
 }
 
 // Blank lines carry nothing for the placer: a run of them is one record, and the lines

@@ -92,6 +92,29 @@ std::vector<std::string> Messages(const std::vector<PinProblem>& problems) {
     return messages;
 }
 
+// The messages of the check of a constraint file's text, with the default options.
+std::vector<std::string> Check(const ChipDb& db, const Design& design, const std::string& text) {
+    return Messages(VnTool::CheckPins(db, design, "top.json", Pcf(text), VnTool::CheckOptions{}));
+}
+
+using Placed = std::vector<std::pair<std::string, std::string>>;
+
+// A plan written "port=pin port=pin ...", in the order given.
+Placed Plan(const std::string& text) {
+    Placed plan;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        const auto equals = word.find('=');
+        plan.emplace_back(word.substr(0, equals), word.substr(equals + 1));
+    }
+    return plan;
+}
+
+// A plan by port, where the order of assignment does not matter.
+std::map<std::string, std::string> ByPort(const Placed& plan) {
+    return {plan.begin(), plan.end()};
+}
+
 TEST(PinChecks, EachMistakeIsReportedAtItsLineErrorsFirst) {
     ChipDb db = Device();
     Design design = Counter();
@@ -198,9 +221,7 @@ TEST(PinChecks, APullupResistorIsOnlyForUltraPlus) {
     ChipDb db = Device();
     Design design;
     design.ports = {Port("a", -1, 1)};
-    auto problems = Messages(VnTool::CheckPins(
-        db, design, "top.json", Pcf("set_io -pullup_resistor 10K -nowarn b 2\nset_io a 1\n"),
-        VnTool::CheckOptions{}));
+    auto problems = Check(db, design, "set_io -pullup_resistor 10K -nowarn b 2\nset_io a 1\n");
     EXPECT_EQ(problems, std::vector<std::string>{
                             "p.pcf:1: error: -pullup_resistor is only for UltraPlus parts (up5k, "
                             "up3k); device t has fixed pull-ups"});
@@ -244,12 +265,9 @@ TEST(HardBlocks, AutoAssignPutsEachPortOnTheOnePadThatIsRightAndKeepsTheOthersOf
     ChipDb db = DeviceWithHardBlocks();
     Design design = HardBlockDesign();
     PcfFile pcf = Pcf("");
-    auto given = VnTool::AutoAssign(db, design, pcf);
     // The differential input takes pin 5 and keeps its partner 6 free; the PLL's second
     // output keeps 7; the plain port gets the first pin left.
-    EXPECT_EQ(given,
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"ref", "8"}, {"r", "1"}, {"g", "2"}, {"b", "3"}, {"lv", "5"}, {"x", "4"}}));
+    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf), Plan("ref=8 r=1 g=2 b=3 lv=5 x=4"));
     EXPECT_TRUE(VnTool::CheckPins(db, design, "top.json", pcf, VnTool::CheckOptions{}).empty());
 }
 
@@ -283,16 +301,14 @@ TEST(HardBlocks, EachBrokenRuleIsAnErrorNamingThePinsThatWouldBeRight) {
     for (const Case& c : cases) {
         std::string text = good;
         text.replace(text.find(c.from), c.from.size(), c.to);
-        auto problems =
-            Messages(VnTool::CheckPins(db, design, "top.json", Pcf(text), VnTool::CheckOptions{}));
+        auto problems = Check(db, design, text);
         ASSERT_FALSE(problems.empty()) << c.to;
         EXPECT_EQ(problems[0], c.says);
     }
     // Another port on an LED pad, when the other LED port is elsewhere.
     Design two = design;
     two.ports[2].padUse = VnTool::PadUse::Plain;
-    auto problems =
-        Messages(VnTool::CheckPins(db, two, "top.json", Pcf(good), VnTool::CheckOptions{}));
+    auto problems = Check(db, two, good);
     ASSERT_FALSE(problems.empty());
     EXPECT_EQ(problems[0], "p.pcf:2: error: pin 2 is the pad of output RGB1 of the LED driver, "
                            "which the design uses; put 'g' elsewhere");
@@ -304,8 +320,7 @@ TEST(HardBlocks, EachBrokenRuleIsAnErrorNamingThePinsThatWouldBeRight) {
     ASSERT_TRUE(VnTool::ReadChipDb(in, "t.txt", "q", locked, error)) << error;
     Design pll;
     pll.ports = {PadPort("ref", VnTool::PadUse::PllInput)};
-    EXPECT_EQ(Messages(VnTool::CheckPins(locked, pll, "top.json", Pcf("set_io ref 8\n"),
-                                         VnTool::CheckOptions{})),
+    EXPECT_EQ(Check(locked, pll, "set_io ref 8\n"),
               std::vector<std::string>{"p.pcf:1: error: port 'ref' feeds SB_PLL40_2F_PAD through "
                                        "its pad, so it must be on a PLL's pad: none in this "
                                        "package"});
@@ -319,10 +334,8 @@ TEST(HardBlocks, AGlobalBufferPadCellIsRefusedOffTheGlobalBufferPinsAndKeptOnThe
     design.ports = {PadPort("gclk", VnTool::PadUse::GlobalBuffer), Port("x", -1, 1)};
     design.ports[0].padCell = "SB_GB_IO";
     for (const char* pin : {"9", "1"}) {
-        auto problems = Messages(
-            VnTool::CheckPins(db, design, "top.json",
-                              Pcf(std::string("set_io x 2\nset_io -nowarn gclk ") + pin + "\n"),
-                              VnTool::CheckOptions{}));
+        auto problems =
+            Check(db, design, std::string("set_io x 2\nset_io -nowarn gclk ") + pin + "\n");
         EXPECT_EQ(
             problems,
             std::vector<std::string>{"p.pcf:2: error: port 'gclk' is an SB_GB_IO, whose pad must "
@@ -336,8 +349,7 @@ TEST(HardBlocks, AGlobalBufferPadCellIsRefusedOffTheGlobalBufferPinsAndKeptOnThe
     }
     // Left to the tool, it lands on one of them.
     PcfFile pcf = Pcf("");
-    auto given = VnTool::AutoAssign(db, design, pcf);
-    EXPECT_EQ(given, (std::vector<std::pair<std::string, std::string>>{{"gclk", "8"}, {"x", "1"}}));
+    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf), Plan("gclk=8 x=1"));
     EXPECT_TRUE(VnTool::CheckPins(db, design, "top.json", pcf, VnTool::CheckOptions{}).empty());
 }
 
@@ -353,7 +365,7 @@ TEST(HardBlocks, APllFedFromTheFabricKeepsItsSitesPadsFromThePortsTheDesignReads
     auto problems = [&](bool twoOutputs, const std::string& text) {
         Design d = design;
         d.corePlls = {{"pll", twoOutputs ? "SB_PLL40_2F_CORE" : "SB_PLL40_CORE", twoOutputs}};
-        return Messages(VnTool::CheckPins(db, d, "top.json", Pcf(text), VnTool::CheckOptions{}));
+        return Check(db, d, text);
     };
     EXPECT_EQ(problems(false, "set_io y 9\nset_io x 8\n"),
               std::vector<std::string>{
@@ -372,9 +384,7 @@ TEST(HardBlocks, APllFedFromTheFabricKeepsItsSitesPadsFromThePortsTheDesignReads
     both.ports.push_back(PadPort("ref", VnTool::PadUse::PllInput));
     both.ports.back().padCell = "SB_PLL40_PAD";
     both.corePlls = {{"pll", "SB_PLL40_CORE", false}};
-    EXPECT_EQ(Messages(VnTool::CheckPins(db, both, "top.json",
-                                         Pcf("set_io x 1\nset_io y 7\nset_io ref 8\n"),
-                                         VnTool::CheckOptions{})),
+    EXPECT_EQ(Check(db, both, "set_io x 1\nset_io y 7\nset_io ref 8\n"),
               std::vector<std::string>{"top.json: error: SB_PLL40_CORE 'pll' has no PLL site "
                                        "left in package p of device t (nextpnr-ice40: couldn't "
                                        "be placed anywhere)"});
@@ -402,27 +412,22 @@ TEST(HardBlocks, AnOpenDrainCellTakesAnOpenDrainPad) {
     const std::string note =
         "top.json: warning: port 'od' is wired to an SB_IO_OD, which nextpnr-ice40 0.4 refuses "
         "(\"cell type 'SB_IO_OD' is unsupported\"); later versions take it";
-    auto check = [&](const ChipDb& chip, const Design& d, const std::string& text) {
-        return Messages(VnTool::CheckPins(chip, d, "top.json", Pcf(text), VnTool::CheckOptions{}));
-    };
-    EXPECT_EQ(check(db, design, "set_io od 4\nset_io x 5\n"),
+    EXPECT_EQ(Check(db, design, "set_io od 4\nset_io x 5\n"),
               (std::vector<std::string>{"p.pcf:1: error: port 'od' is an SB_IO_OD, whose pad must "
                                         "be one of the open-drain pads of the UltraPlus parts: "
                                         "1, 2, 3",
                                         note}));
-    EXPECT_EQ(check(db, design, "set_io od 2\nset_io x 5\n"), std::vector<std::string>{note});
-    EXPECT_EQ(check(Device(), design, "set_io od 4\nset_io x 5\n")[0],
+    EXPECT_EQ(Check(db, design, "set_io od 2\nset_io x 5\n"), std::vector<std::string>{note});
+    EXPECT_EQ(Check(Device(), design, "set_io od 4\nset_io x 5\n")[0],
               "p.pcf:1: error: port 'od' is an SB_IO_OD, whose pad must be one of the open-drain "
               "pads of the UltraPlus parts: none in this package");
 
     PcfFile pcf = Pcf("");
-    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf),
-              (std::vector<std::pair<std::string, std::string>>{{"od", "1"}, {"x", "2"}}));
+    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf), Plan("od=1 x=2"));
     // With the LED driver in use its pads are its own: none is left, and no other pin will do.
     design.ledDriver = true;
     PcfFile none = Pcf("");
-    EXPECT_EQ(VnTool::AutoAssign(db, design, none),
-              (std::vector<std::pair<std::string, std::string>>{{"x", "4"}}));
+    EXPECT_EQ(VnTool::AutoAssign(db, design, none), Plan("x=4"));
 }
 
 // nextpnr-ice40 applies -pullup only to the pads it makes itself for input ports.
@@ -443,11 +448,10 @@ TEST(PinChecks, APullupThatNeverReachesThePadOrAnOutputNeverDrivenIsSaid) {
     design.ports.back().direction = VnTool::PortDirection::Output;
     design.ports.back().padCell = "SB_IO";
     design.ports.back().pinType = 1;
-    auto problems = Messages(VnTool::CheckPins(
-        db, design, "top.json",
-        Pcf("set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
-            "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n"),
-        VnTool::CheckOptions{}));
+    auto problems =
+        Check(db, design,
+              "set_io -pullup yes btn 1\nset_io -pullup yes io 2\nset_io -pullup 1 led 3\n"
+              "set_io -pullup 1 key 4\nset_io -pullup no key1 5\nset_io dead 6\n");
     const std::string notReached = " does not reach the pad: ";
     const std::string inputsOnly = "nextpnr-ice40 applies -pullup to input ports only and ";
     const std::string onCell = " (set PULLUP on the cell instead)";
@@ -486,52 +490,28 @@ TEST(AutoAssign, ABusContinuesFromItsFixedBitsAlongTheEdgeInBitOrder) {
     }
     struct Case {
         const char* fixed;
-        std::map<std::string, std::string> rest;
+        const char* rest;
     };
     const Case cases[] = {
         {"set_io led[0] T2\nset_io led[1] T3\nset_io led[2] T4\n",
-         {{"led[3]", "T5"},
-          {"led[4]", "T6"},
-          {"led[5]", "T7"},
-          {"led[6]", "T8"},
-          {"led[7]", "T9"}}},
+         "led[3]=T5 led[4]=T6 led[5]=T7 led[6]=T8 led[7]=T9"},
         // Fixed from right to left: the rest carry on leftwards.
         {"set_io led[0] T9\nset_io led[1] T8\nset_io led[2] T7\n",
-         {{"led[3]", "T6"},
-          {"led[4]", "T5"},
-          {"led[5]", "T4"},
-          {"led[6]", "T3"},
-          {"led[7]", "T2"}}},
+         "led[3]=T6 led[4]=T5 led[5]=T4 led[6]=T3 led[7]=T2"},
         // A board's line for another port keeps its pin: the bus steps over it.
         {"set_io led[0] T2\nset_io led[1] T3\nset_io led[2] T4\nset_io -nowarn button T6\n",
-         {{"led[3]", "T5"},
-          {"led[4]", "T7"},
-          {"led[5]", "T8"},
-          {"led[6]", "T9"},
-          {"led[7]", "T10"}}},
+         "led[3]=T5 led[4]=T7 led[5]=T8 led[6]=T9 led[7]=T10"},
         // One bit in the middle: the lower bits go the other way from it.
         {"set_io led[4] T5\n",
-         {{"led[0]", "T1"},
-          {"led[1]", "T2"},
-          {"led[2]", "T3"},
-          {"led[3]", "T4"},
-          {"led[5]", "T6"},
-          {"led[6]", "T7"},
-          {"led[7]", "T8"}}},
+         "led[0]=T1 led[1]=T2 led[2]=T3 led[3]=T4 led[5]=T6 led[6]=T7 led[7]=T8"},
         // No room after the fixed bits: the rest stay together in the bank, in bit order.
         {"set_io led[0] T8\nset_io led[1] T9\nset_io led[2] T10\n",
-         {{"led[3]", "T1"},
-          {"led[4]", "T2"},
-          {"led[5]", "T3"},
-          {"led[6]", "T4"},
-          {"led[7]", "T5"}}},
+         "led[3]=T1 led[4]=T2 led[5]=T3 led[6]=T4 led[7]=T5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixed);
         PcfFile pcf = Pcf(c.fixed);
-        auto given = VnTool::AutoAssign(db, design, pcf);
-        const std::map<std::string, std::string> pins(given.begin(), given.end());
-        EXPECT_EQ(pins, c.rest);
+        EXPECT_EQ(ByPort(VnTool::AutoAssign(db, design, pcf)), ByPort(Plan(c.rest)));
     }
 }
 
@@ -541,15 +521,12 @@ TEST(AutoAssign, ABusFitsWhenOnlyTheLastBankHasRoom) {
     design.ports = {Port("w", 0, 2), Port("w", 1, 2)};
     PcfFile pcf = Pcf("set_io -nowarn a 1\nset_io -nowarn b 2\nset_io -nowarn c 4\n"
                       "set_io -nowarn d 5\nset_io -nowarn e 7\n");
-    auto given = VnTool::AutoAssign(db, design, pcf);
-    EXPECT_EQ(given,
-              (std::vector<std::pair<std::string, std::string>>{{"w[0]", "9"}, {"w[1]", "10"}}));
+    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf), Plan("w[0]=9 w[1]=10"));
 }
 
 TEST(AutoAssign, ABusDroppedOnAPinRunsInBitOrderAlongItsEdgeOrBackFromItsEnd) {
     ChipDb db = Device();
     Design design = Counter(); // led's bits listed high bit first
-    using Placed = std::vector<std::pair<std::string, std::string>>;
     auto pin = [&](const char* name) -> const VnTool::Pin& {
         return *std::find_if(db.pins.begin(), db.pins.end(),
                              [&](const VnTool::Pin& p) { return p.name == name; });
@@ -558,17 +535,16 @@ TEST(AutoAssign, ABusDroppedOnAPinRunsInBitOrderAlongItsEdgeOrBackFromItsEnd) {
     // Bank 1 runs 4, 5, 6 bottom to top; led's own line counts as free.
     PcfFile pcf = Pcf("set_io led[1] 5\n");
     EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "led", pin("4"), error),
-              (Placed{{"led[0]", "4"}, {"led[1]", "5"}, {"led[2]", "6"}}));
+              Plan("led[0]=4 led[1]=5 led[2]=6"));
     EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "led", pin("6"), error),
-              (Placed{{"led[0]", "6"}, {"led[1]", "5"}, {"led[2]", "4"}}));
+              Plan("led[0]=6 led[1]=5 led[2]=4"));
 
     // Another port's pin is passed over; too few either way, or a taken start, is said.
     pcf = Pcf("set_io -nowarn x 5\n");
     EXPECT_TRUE(VnTool::PlaceBusFrom(db, design, pcf, "led", pin("4"), error).empty());
     EXPECT_EQ(error, "bus 'led' has 3 bits, and bank 1 has 2 free pins from 4 on along its edge "
                      "and 1 back from it");
-    EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "d", pin("4"), error),
-              (Placed{{"d[0]", "4"}, {"d[1]", "6"}}));
+    EXPECT_EQ(VnTool::PlaceBusFrom(db, design, pcf, "d", pin("4"), error), Plan("d[0]=4 d[1]=6"));
     EXPECT_TRUE(VnTool::PlaceBusFrom(db, design, pcf, "d", pin("5"), error).empty());
     EXPECT_EQ(error, "pin 5 holds port 'x'");
     EXPECT_TRUE(VnTool::PlaceBusFrom(db, design, pcf, "rst", pin("4"), error).empty());
@@ -603,15 +579,8 @@ TEST(AutoAssign, ClocksTakeGlobalBuffersAndBusesStayTogetherInOneBank) {
     ChipDb db = Device();
     Design design = Counter();
     PcfFile pcf = Pcf("# mine\n");
-    auto given = VnTool::AutoAssign(db, design, pcf);
-    std::map<std::string, std::string> pins(given.begin(), given.end());
-    EXPECT_EQ(pins, (std::map<std::string, std::string>{{"clk", "8"},
-                                                        {"led[0]", "1"},
-                                                        {"led[1]", "2"},
-                                                        {"led[2]", "3"},
-                                                        {"d[0]", "4"},
-                                                        {"d[1]", "5"},
-                                                        {"rst", "6"}}));
+    EXPECT_EQ(ByPort(VnTool::AutoAssign(db, design, pcf)),
+              ByPort(Plan("clk=8 led[0]=1 led[1]=2 led[2]=3 d[0]=4 d[1]=5 rst=6")));
     EXPECT_EQ(pcf.Text().rfind("# mine\n", 0), 0u);
     EXPECT_TRUE(VnTool::CheckPins(db, design, "top.json", pcf, true).empty());
 
@@ -627,14 +596,8 @@ TEST(AutoAssign, KeepsTheUsersPinsAndFillsAroundThem) {
     // led[1] sits in bank 0 already and pin 4 is taken by a line for another design's
     // port: the rest of led still fits in bank 0; d moves to bank 1's remaining pins.
     PcfFile pcf = Pcf("set_io led[1] 2\nset_io -nowarn other 4\n");
-    auto given = VnTool::AutoAssign(db, design, pcf);
-    std::map<std::string, std::string> pins(given.begin(), given.end());
-    EXPECT_EQ(pins, (std::map<std::string, std::string>{{"clk", "8"},
-                                                        {"led[0]", "1"},
-                                                        {"led[2]", "3"},
-                                                        {"d[0]", "5"},
-                                                        {"d[1]", "6"},
-                                                        {"rst", "7"}}));
+    EXPECT_EQ(ByPort(VnTool::AutoAssign(db, design, pcf)),
+              ByPort(Plan("clk=8 led[0]=1 led[2]=3 d[0]=5 d[1]=6 rst=7")));
     EXPECT_EQ(pcf.Text().rfind("set_io led[1] 2\nset_io -nowarn other 4\n", 0), 0u);
 }
 
@@ -646,14 +609,8 @@ TEST(AutoAssign, ABusNoBankCanHoldIsSpreadAndSpareClocksTakeOrdinaryPins) {
                     Port("w", 0, 4),       Port("w", 1, 4),       Port("w", 2, 4),
                     Port("w", 3, 4)};
     PcfFile pcf = Pcf("");
-    auto given = VnTool::AutoAssign(db, design, pcf);
-    EXPECT_EQ(given, (std::vector<std::pair<std::string, std::string>>{{"c[0]", "8"},
-                                                                       {"c[1]", "10"},
-                                                                       {"c[2]", "1"},
-                                                                       {"w[0]", "2"},
-                                                                       {"w[1]", "3"},
-                                                                       {"w[2]", "4"},
-                                                                       {"w[3]", "5"}}));
+    EXPECT_EQ(VnTool::AutoAssign(db, design, pcf),
+              Plan("c[0]=8 c[1]=10 c[2]=1 w[0]=2 w[1]=3 w[2]=4 w[3]=5"));
 
     // More ports than pins: the ones left over get none and stay unconstrained.
     for (int i = 0; i < 6; ++i) {

@@ -1,63 +1,28 @@
 //===-- tests/design/ToolchainTest.cpp - planned pins are placed by nextpnr-ice40 -===//
 //
-// The designs in data/ are synthesized once per test program; each test plans pins with
-// the library, writes the constraint file and lets nextpnr-ice40 place the design. A
-// plan passes only if nextpnr puts every constrained port at the IO block the chip
-// database gives its pin, and icepack makes a bitstream of the result.
+// The designs in data/ are synthesized once per build tree; each test plans pins with the
+// library, writes the constraint file and lets nextpnr-ice40 place the design: a plan
+// passes only if nextpnr puts every constrained port at the IO block the chip database
+// gives its pin, and a plan the check refuses is refused by nextpnr too.
 //
 //===------------------------------------------------------------------------------===//
+#include "Toolchain.h"
 #include "NextpnrBels.h"
 #include "PinPlan.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kBootstrap[] = "install the open iCE40 toolchain with scripts/bootstrap "
-                          "(Debian packages yosys, nextpnr-ice40, fpga-icestorm)";
-
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        std::error_code ec;
-        if (!folder.empty() && fs::is_regular_file(fs::path(folder) / program, ec)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-// Runs a command with its output in `log`; returns its exit status.
-int RunCommand(const std::string& command, const fs::path& log) {
-    int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using VnTest::Shell;
+using VnTest::Slurp;
 
 struct Target {
     const char* name;   // of the Verilog file in data/, without .v
@@ -69,134 +34,53 @@ struct Target {
 const Target kOneK{"counter1k", "--hx1k", "chipdb-1k.txt", "tq144"};
 const Target kEightK{"counter8k", "--hx8k", "chipdb-8k.txt", "ct256"};
 
+// The automatic plan of every package is placed by the parts test; here, plans made by
+// hand and plans the check refuses.
 class Toolchain : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_missing.clear();
-        for (const char* program : {"yosys", "nextpnr-ice40", "icepack"}) {
-            if (!OnPath(program)) {
-                s_missing += std::string(s_missing.empty() ? "" : ", ") + program;
-            }
-        }
-        if (!s_missing.empty()) {
-            return;
-        }
-        s_folder = fs::temp_directory_path() /
-                   ("venlomer-toolchain-" + std::to_string(static_cast<long>(::getpid())));
-        fs::create_directories(s_folder);
-        // ctest runs every test in a process of its own: the netlists are kept in the
-        // build tree and made again only when their Verilog is newer.
-        fs::create_directories(VENLOMER_DESIGN_CACHE);
-        for (const Target* target : {&kOneK, &kEightK}) {
-            fs::path verilog = fs::path(VENLOMER_DESIGN_DATA) / (std::string(target->name) + ".v");
-            fs::path json = Json(*target);
-            std::error_code ec;
-            if (fs::exists(json, ec) &&
-                fs::last_write_time(json, ec) >= fs::last_write_time(verilog, ec)) {
-                continue;
-            }
-            // Written under a name of this process, then renamed: a test program running
-            // beside this one never reads half a netlist.
-            fs::path partial = s_folder / (std::string(target->name) + ".json");
-            std::string command = "yosys -q -p 'synth_ice40 -top top -json " + partial.string() +
-                                  "' '" + verilog.string() + "'";
-            if (RunCommand(command, s_folder / (std::string(target->name) + ".yosys.log")) != 0) {
-                s_missing = "a working yosys (" + command + " failed)";
-                return;
-            }
-            fs::copy_file(partial,
-                          json.string() + ".part" + std::to_string(static_cast<long>(::getpid())),
-                          fs::copy_options::overwrite_existing, ec);
-            fs::rename(json.string() + ".part" + std::to_string(static_cast<long>(::getpid())),
-                       json, ec);
-            if (ec) {
-                s_missing = "a writable build tree (" + json.string() + ": " + ec.message() + ")";
-                return;
-            }
-        }
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        if (!s_folder.empty()) {
-            fs::remove_all(s_folder, ec);
-        }
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(s_missing.empty()) << "missing " << s_missing << ": " << kBootstrap;
+        const std::string missing = VnTest::MissingPrograms({"yosys", "nextpnr-ice40"});
+        ASSERT_TRUE(missing.empty())
+            << "missing " << missing << ": install the open iCE40 toolchain with scripts/bootstrap";
+        m_folder = fs::temp_directory_path() /
+                   ("venlomer-toolchain-" + std::to_string(static_cast<long>(::getpid())));
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_folder, ec);
     }
 
-    static void Load(const Target& target, VnTool::ChipDb& db, VnTool::Design& design) {
+    void Load(const Target& target, VnTool::ChipDb& db, VnTool::Design& design) {
         std::string error;
+        m_json = VnTest::CachedNetlist(
+            fs::path(VENLOMER_DESIGN_DATA) / (std::string(target.name) + ".v"),
+            fs::path(VENLOMER_DESIGN_CACHE) / (std::string(target.name) + ".json"), error);
+        ASSERT_FALSE(m_json.empty()) << error;
         std::string chipdb = std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/" + target.chipdb;
-        ASSERT_TRUE(VnTool::ReadChipDbFile(chipdb, target.package, db, error))
-            << error << ": " << kBootstrap;
-        ASSERT_TRUE(VnTool::ReadYosysPortsFile(Json(target), design, error)) << error;
-    }
-    static std::string Json(const Target& target) {
-        return (fs::path(VENLOMER_DESIGN_CACHE) / (std::string(target.name) + ".json")).string();
+        ASSERT_TRUE(VnTool::ReadChipDbFile(chipdb, target.package, db, error)) << error;
+        ASSERT_TRUE(VnTool::ReadYosysPortsFile(m_json, design, error)) << error;
     }
 
     // nextpnr's verdict on a constraint file: its exit status, and the bel it constrained
     // each port to.
-    static int Place(const Target& target, const std::string& pcfText, const std::string& tag,
-                     std::map<std::string, std::string>& bels, std::string& log) {
-        fs::path pcf = s_folder / (tag + ".pcf");
-        fs::path asc = s_folder / (tag + ".asc");
-        fs::path logFile = s_folder / (tag + ".nextpnr.log");
-        WriteAll(pcf, pcfText);
-        int status = RunCommand(std::string("nextpnr-ice40 ") + target.device + " --package " +
-                                    target.package + " --json '" + Json(target) + "' --pcf '" +
-                                    pcf.string() + "' --asc '" + asc.string() + "'",
-                                logFile);
-        log = ReadAll(logFile);
+    int Place(const Target& target, const std::string& pcfText, const std::string& tag,
+              std::map<std::string, std::string>& bels, std::string& log) {
+        fs::path pcf = m_folder / (tag + ".pcf");
+        fs::path logFile = m_folder / (tag + ".nextpnr.log");
+        VnTest::WriteBytes(pcf, pcfText);
+        int status = Shell(std::string("nextpnr-ice40 ") + target.device + " --package " +
+                               target.package + " --json '" + m_json + "' --pcf '" + pcf.string() +
+                               "' --asc '" + (m_folder / (tag + ".asc")).string() + "'",
+                           logFile);
+        log = Slurp(logFile);
         bels = VnTest::ConstrainedBels(log);
         return status;
     }
 
-    static void PlanPlaceAndPack(const Target& target) {
-        VnTool::ChipDb db;
-        VnTool::Design design;
-        ASSERT_NO_FATAL_FAILURE(Load(target, db, design));
-        ASSERT_FALSE(design.ports.empty());
-
-        VnTool::PcfFile pcf;
-        std::string error;
-        ASSERT_TRUE(pcf.Parse("# planned by venlomer\nset_frequency clk 12\n", "top.pcf", error));
-        auto given = VnTool::AutoAssign(db, design, pcf);
-        EXPECT_EQ(given.size(), design.ports.size());
-        auto problems = VnTool::CheckPins(db, design, Json(target), pcf, true);
-        for (const auto& problem : problems) {
-            ADD_FAILURE() << problem.message;
-        }
-
-        std::map<std::string, std::string> bels;
-        std::string log;
-        ASSERT_EQ(Place(target, pcf.Text(), target.name, bels, log), 0) << log;
-        const auto expected = VnTest::PlannedBels(db, given);
-        EXPECT_EQ(bels, expected) << log;
-
-        fs::path asc = s_folder / (std::string(target.name) + ".asc");
-        fs::path bin = s_folder / (std::string(target.name) + ".bin");
-        EXPECT_EQ(RunCommand("icepack '" + asc.string() + "' '" + bin.string() + "'",
-                             s_folder / "icepack.log"),
-                  0)
-            << ReadAll(s_folder / "icepack.log");
-        std::error_code ec;
-        EXPECT_GT(fs::file_size(bin, ec), 0u);
-    }
-
-    static inline std::string s_missing;
-    static inline fs::path s_folder;
+    fs::path m_folder;
+    std::string m_json;
 };
-
-TEST_F(Toolchain, AutoPlanOnTheOneKIsPlacedPinForPinAndPacked) {
-    PlanPlaceAndPack(kOneK);
-}
-
-TEST_F(Toolchain, AutoPlanOnTheEightKIsPlacedPinForPinAndPacked) {
-    PlanPlaceAndPack(kEightK);
-}
 
 TEST_F(Toolchain, TheClockOfTheCounterIsSeenAndPutOnAGlobalBufferPin) {
     VnTool::ChipDb db;

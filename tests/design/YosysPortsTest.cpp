@@ -58,7 +58,7 @@ const char kNetlist[] = R"({
   }
 })";
 
-TEST(YosysPorts, BitsAreNamedAsNextpnrNamesThem) {
+TEST(YosysPorts, BitsAreNamedAsNextpnrNamesThemAndClocksAreFound) {
     Design design;
     std::string error;
     ASSERT_TRUE(Read(kNetlist, design, error)) << error;
@@ -81,12 +81,8 @@ TEST(YosysPorts, BitsAreNamedAsNextpnrNamesThem) {
     EXPECT_EQ(ports["clk"]->direction, PortDirection::Input);
     EXPECT_EQ(ports["led[2]"]->direction, PortDirection::Output);
     EXPECT_EQ(ports["dn[5]"]->direction, PortDirection::Inout);
-}
 
-TEST(YosysPorts, ClockPortsAreThoseThatReachAClockInputOrAGlobalBuffer) {
-    Design design;
-    std::string error;
-    ASSERT_TRUE(Read(kNetlist, design, error)) << error;
+    // Clocks are the ports that reach a clock input or a global buffer.
     std::vector<std::string> clocks;
     for (const auto& port : design.ports) {
         if (port.clock) {
@@ -201,10 +197,6 @@ TEST(YosysPorts, BadInputIsRefusedInOneLineNamingFileAndLine) {
     EXPECT_FALSE(VnTool::ReadYosysPortsFile("/nonexistent/top.json", design, error));
     EXPECT_EQ(error, "/nonexistent/top.json: cannot open: No such file or directory");
 }
-
-} // namespace
-
-namespace {
 
 // The cells that decide where a pad goes, as yosys writes them: the pad connection among
 // others, parameters before or after it.

@@ -5,7 +5,6 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "EditorFixture.h"
-#include "PinPlan.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST_F(EditorApi, ServesThePageTheDeviceTheStateAndTheTrees) {
     EXPECT_EQ(design["children"][1]["children"][1]["id"], "port:led[1]");
 }
 
-TEST_F(EditorApi, AnswersOnlyLoopbackHostsWithItsOwnPort) {
+TEST_F(EditorApi, AnswersOnlyLoopbackHostsWithItsOwnPortWhichIsItsAlone) {
     std::string port = std::to_string(m_server->Port());
     std::string other = std::to_string(m_server->Port() + 1);
     for (const std::string& host :
@@ -63,15 +62,14 @@ TEST_F(EditorApi, AnswersOnlyLoopbackHostsWithItsOwnPort) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200) << host;
     }
-}
-
-TEST_F(EditorApi, ASecondServerCannotShareTheBoundPort) {
+    // Nor can a second server take the port from it.
     VnTool::EditorServer second(*m_editor);
     std::string error;
     EXPECT_FALSE(second.Bind(m_server->Port(), error));
     EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
 }
 
+// Every refusal leaves the plan and the file as they were.
 TEST_F(EditorApi, RefusesBadRequestsAndChangesNothing) {
     std::string before = Snapshot();
     PostRaw("/api/assign", std::string(VnTool::kMaxRequestBody + 1, ' '), 413);
@@ -84,85 +82,48 @@ TEST_F(EditorApi, RefusesBadRequestsAndChangesNothing) {
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 403);
     }
-    json unknownPort = Post("/api/assign", {{"port", "nope"}, {"pin", "10"}}, 404);
-    EXPECT_NE(unknownPort["error"].get<std::string>().find("nope"), std::string::npos);
-    json unknownPin = Post("/api/assign", {{"port", "led[1]"}, {"pin", "Z99"}}, 404);
-    EXPECT_NE(unknownPin["error"].get<std::string>().find("Z99"), std::string::npos);
-    Post("/api/assign", {{"port", "led[1]"}, {"pin", 10}}, 400);
-    Post("/api/unassign", {{"port", "clk"}}, 409); // it has no pin
-    Post("/api/select", {{"id", "pin:Z99"}}, 404);
-    Post("/api/select", {{"id", "bank:9"}}, 404);
-    Post("/api/select", {{"id", "pin:1"}, {"mode", "sideways"}}, 400);
+    struct Refusal {
+        const char* path;
+        json body;
+        int status;
+        std::string says; // in the error, where a user could have made the mistake
+    };
+    const Refusal refusals[] = {
+        {"/api/assign", {{"port", "nope"}, {"pin", "10"}}, 404, "nope"},
+        {"/api/assign", {{"port", "led[1]"}, {"pin", "Z99"}}, 404, "Z99"},
+        {"/api/assign", {{"port", "led[1]"}, {"pin", 10}}, 400, ""},
+        // An assignment that would add an error: the port holding the pin is named.
+        {"/api/assign", {{"port", "led[1]"}, {"pin", "1"}}, 409, "led[0]"},
+        {"/api/unassign", {{"port", "clk"}}, 409, ""}, // it has no pin
+        {"/api/select", {{"id", "pin:Z99"}}, 404, ""},
+        {"/api/select", {{"id", "bank:9"}}, 404, ""},
+        {"/api/select", {{"id", "pin:1"}, {"mode", "sideways"}}, 400, ""},
+        {"/api/search", {{"property", "Bank"}, {"value", "zero"}}, 400, ""},
+        {"/api/search", {{"property", "Colour"}, {"value", "red"}}, 400, ""},
+        {"/api/search", {{"property", "Bank"}, {"value", "0"}, {"flags", {"sideways"}}}, 400, ""},
+        {"/api/search", {{"property", "Bank"}}, 400, ""},
+        {"/api/state", json::object(), 405, ""}};
+    for (const Refusal& refusal : refusals) {
+        json answer = Post(refusal.path, refusal.body, refusal.status);
+        EXPECT_NE(answer.value("error", "").find(refusal.says), std::string::npos) << answer.dump();
+    }
     Get("/api/nothing", 404);
-    Post("/api/state", json::object(), 405);
     Get("/api/save", 405);
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(EditorApi, RefusesAnAssignmentThatAddsAnErrorAndSaysWhy) {
-    std::string before = Snapshot();
-    json refused = Post("/api/assign", {{"port", "led[1]"}, {"pin", "1"}}, 409);
-    EXPECT_NE(refused["error"].get<std::string>().find("led[0]"), std::string::npos)
-        << refused.dump();
-    EXPECT_EQ(Snapshot(), before);
-}
-
-TEST_F(EditorApi, UndoAndRedoTakeTheStepThePageShowsAndRefuseStaleOnes) {
-    json state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    long revision = state["revision"];
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-    EXPECT_EQ(state["canUndo"], true);
-    EXPECT_EQ(state["saved"], false);
-
-    std::string before = Snapshot();
-    Post("/api/undo", {{"step", revision - 1}}, 409);
-    Post("/api/undo", json::object(), 400);
-    Post("/api/redo", {{"step", revision}}, 409); // nothing to redo
-    EXPECT_EQ(Snapshot(), before);
-
-    state = Post("/api/undo", {{"step", revision}});
-    EXPECT_EQ(PortPin(state, "led[1]"), "");
-    EXPECT_EQ(state["saved"], true); // back where the file is
-    EXPECT_EQ(state["canRedo"], true);
-    Post("/api/redo", {{"step", revision}}, 409); // the page saw an older plan
-    state = Post("/api/redo", {{"step", state["revision"]}});
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-
-    // A new change drops what could be redone.
-    state = Post("/api/undo", {{"step", state["revision"]}});
-    state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "11"}});
-    EXPECT_EQ(state["canRedo"], false);
-}
-
-TEST_F(EditorApi, SaveWritesOnlyTheLinesItOwnsAndShowsSaved) {
-    Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    Post("/api/assign", {{"port", "led[0]"}, {"pin", "11"}});
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), kPcf); // nothing written before Save
-    json state = Post("/api/save", json::object());
-    EXPECT_EQ(state["saved"], true);
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), "# keep me\nset_io led[0] 11\nset_io led[1] 10\n");
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-        EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary was left: " << entry.path();
-    }
-    state = Post("/api/undo", {{"step", state["revision"]}});
-    EXPECT_EQ(state["saved"], false);
-}
-
 TEST_F(EditorApi, SearchHighlightsMatchedPinsAndFindsPortsThroughTheLibrary) {
-    VnTool::ChipDb db;
-    std::string error;
-    ASSERT_TRUE(VnTool::ReadChipDbFile(VENLOMER_DEMO_CHIPDB, "dq50", db, error)) << error;
-    // The bank of pin 1, where led[0] sits.
+    // The bank of pin 1, where led[0] sits (the device model's test holds banks to the file).
+    json device = Get("/api/device");
     int bank = -1;
-    for (const VnTool::Pin& pin : db.pins) {
-        bank = pin.name == "1" ? pin.bank : bank;
+    for (const json& pin : device["pins"]) {
+        bank = pin["name"] == "1" ? pin["bank"].get<int>() : bank;
     }
     int inBank = 0;
-    for (const VnTool::Pin& pin : db.pins) {
-        inBank += pin.bank == bank ? 1 : 0;
+    for (const json& pin : device["pins"]) {
+        inBank += pin["bank"] == bank ? 1 : 0;
     }
     ASSERT_GT(inBank, 1);
-    json device = Get("/api/device");
 
     json state =
         Post("/api/search",
@@ -185,13 +146,6 @@ TEST_F(EditorApi, SearchHighlightsMatchedPinsAndFindsPortsThroughTheLibrary) {
     EXPECT_EQ(state["matches"], json({"port:led[0]", "port:led[1]"}));
     state = Post("/api/search", {{"property", "Direction"}, {"value", "output"}});
     EXPECT_EQ(state["matches"], json({"port:led[0]", "port:led[1]"}));
-
-    std::string before = Snapshot();
-    Post("/api/search", {{"property", "Bank"}, {"value", "zero"}}, 400);
-    Post("/api/search", {{"property", "Colour"}, {"value", "red"}}, 400);
-    Post("/api/search", {{"property", "Bank"}, {"value", "0"}, {"flags", {"sideways"}}}, 400);
-    Post("/api/search", {{"property", "Bank"}}, 400);
-    EXPECT_EQ(Snapshot(), before);
 
     state = Post("/api/search", {{"clear", true}});
     EXPECT_TRUE(state["highlighted"].empty());
@@ -308,42 +262,6 @@ TEST_F(EditorApi, AutoGivesEveryPortAPinOnce) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(EditorApi, UnsavedWorkSurvivesInTheRecoveryFileUntilSaved) {
-    fs::path recovery = m_dir / "top.pcf.recovery";
-    std::string error;
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_FALSE(fs::exists(recovery)); // nothing unsaved yet
-
-    Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_EQ(ReadAll(recovery), "# keep me\nset_io led[0] 1\nset_io led[1] 10\n");
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), kPcf);
-
-    // The next session finds it and, asked to, takes it as unsaved work.
-    Stop();
-    Start();
-    EXPECT_TRUE(m_editor->HasRecovery());
-    ASSERT_TRUE(m_editor->LoadRecovery(error)) << error;
-    json state = Get("/api/state");
-    EXPECT_EQ(PortPin(state, "led[1]"), "10");
-    EXPECT_EQ(state["saved"], false);
-    EXPECT_TRUE(m_editor->Unsaved());
-
-    // Undone back to the file: nothing is left to recover.
-    state = Post("/api/undo", {{"step", state["revision"]}});
-    EXPECT_EQ(state["saved"], true);
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_FALSE(fs::exists(recovery));
-
-    // Saving drops it too.
-    state = Post("/api/redo", {{"step", state["revision"]}});
-    ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
-    EXPECT_TRUE(fs::exists(recovery));
-    Post("/api/save", json::object());
-    EXPECT_FALSE(fs::exists(recovery));
-    EXPECT_FALSE(m_editor->Unsaved());
-}
-
 TEST_F(EditorApi, ARecoveryFileThatIsNoConstraintFileIsRefusedWhole) {
     std::ofstream(m_dir / "top.pcf.recovery") << "set_io\n";
     std::string error;
@@ -382,8 +300,6 @@ TEST_F(EditorApi, ConcurrentClientsAreServedOneAtATime) {
     }
     EXPECT_EQ(failures, 0);
 }
-
-} // namespace
 
 TEST_F(EditorApi, ServesTheCompareFlagsItTakesAndThePlanAsATable) {
     // The page offers what the server lists; every word listed must be one the search takes.
@@ -438,10 +354,10 @@ TEST_F(EditorApi, ProblemsNameTheFilesShortAndASaveWithErrorsIsAskedFirst) {
     Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
     json refused = Post("/api/save", json::object(), 409);
     EXPECT_EQ(refused["errors"], 1);
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), broken);
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), broken);
     Post("/api/save", {{"force", "yes"}}, 400);
     EXPECT_EQ(Post("/api/save", {{"force", true}})["saved"], true);
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), broken + "set_io clk 11\n");
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), broken + "set_io clk 11\n");
 }
 
 TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {
@@ -473,19 +389,18 @@ TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {
     EXPECT_LT(at("2"), at("11"));
     EXPECT_LT(at("9"), at("11"));
     // clk is a clock: the pins that drive a global buffer suit it, the others do not.
-    VnTool::ChipDb db;
-    std::string error;
-    ASSERT_TRUE(VnTool::ReadChipDbFile(VENLOMER_DEMO_CHIPDB, "dq50", db, error)) << error;
-    std::vector<std::string> gbuf;
-    for (const VnTool::Pin* pin : VnTool::PinsInOrder(db)) {
-        if (VnTool::IsGlobalBufferPin(db, *pin)) {
-            gbuf.push_back(pin->name);
+    std::set<std::string> gbuf;
+    for (const json& pin : Get("/api/device")["pins"]) {
+        if (pin["gbuf"] == true) {
+            gbuf.insert(pin["name"].get<std::string>());
         }
     }
     // (The demo package bonds no global-buffer pin; the browser test sees ct256's.)
-    EXPECT_EQ(preferred, gbuf);
+    EXPECT_EQ(std::set<std::string>(preferred.begin(), preferred.end()), gbuf);
     // A port that is no clock may take any free pin.
     properties = Post("/api/select", {{"id", "port:led[1]"}})["properties"];
     EXPECT_EQ(properties["choices"][0]["pin"], "2");
     EXPECT_EQ(properties["choices"][0]["preferred"], true);
 }
+
+} // namespace

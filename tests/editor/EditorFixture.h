@@ -9,6 +9,7 @@
 #include "ChipDb.h"
 #include "Editor.h"
 #include "Server.h"
+#include "Toolchain.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -29,6 +30,7 @@ namespace editortest {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using VnTest::Slurp;
 
 inline const char kDesign[] = R"({"creator": "Yosys", "modules": {"top": {
   "attributes": {"top": "00000000000000000000000000000001"},
@@ -38,13 +40,6 @@ inline const char kDesign[] = R"({"creator": "Yosys", "modules": {"top": {
   "netnames": {}}}})";
 
 inline const char kPcf[] = "# keep me\nset_io led[0] 1\n";
-
-inline std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class EditorApi : public ::testing::Test {
 protected:
@@ -124,7 +119,7 @@ protected:
     // What must not move when a request is refused.
     std::string Snapshot() {
         json state = Get("/api/state");
-        return state.dump() + ReadAll(m_dir / "top.pcf");
+        return state.dump() + Slurp(m_dir / "top.pcf");
     }
 
     // The port after `answer`: from the answer when it names the port (a whole state or a

@@ -49,18 +49,18 @@ TEST_F(EditorApi, PullupIsWrittenOnTheSetIoLineSavedAndUndone) {
     json state = Post("/api/pullup", {{"port", "led[0]"}, {"pullup", "yes"}});
     EXPECT_EQ(PortOf(state, "led[0]")["pullup"], "yes");
     Post("/api/save", json::object());
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), "# keep me\nset_io -pullup yes led[0] 1\n");
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io -pullup yes led[0] 1\n");
 
     // Changed, not added to; the pin can still be moved under it.
     Post("/api/pullup", {{"port", "led[0]"}, {"pullup", "no"}});
     state = Post("/api/assign", {{"port", "led[0]"}, {"pin", "3"}});
     EXPECT_EQ(PortPin(state, "led[0]"), "3");
     Post("/api/save", json::object());
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), "# keep me\nset_io -pullup no led[0] 3\n");
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io -pullup no led[0] 3\n");
 
     Post("/api/pullup", {{"port", "led[0]"}, {"pullup", ""}});
     state = Post("/api/save", json::object());
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), "# keep me\nset_io led[0] 3\n");
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io led[0] 3\n");
     state = Post("/api/undo", {{"step", state["revision"]}});
     EXPECT_EQ(PortOf(state, "led[0]")["pullup"], "no");
 
@@ -77,12 +77,13 @@ TEST_F(EditorApi, LockedPortStaysThroughReplacingAndRefusesToMove) {
     json state = Post("/api/lock", {{"port", "led[0]"}, {"locked", true}});
     EXPECT_EQ(PortOf(state, "led[0]")["locked"], true);
     Post("/api/save", json::object());
-    EXPECT_EQ(ReadAll(m_dir / "top.pcf"), "# keep me\nset_io led[0] 1 # locked\n");
+    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io led[0] 1 # locked\n");
 
     const std::string before = Snapshot();
     json refused = Post("/api/assign", {{"port", "led[0]"}, {"pin", "3"}}, 409);
     EXPECT_NE(refused["error"].get<std::string>().find("locked"), std::string::npos);
     Post("/api/unassign", {{"port", "led[0]"}}, 409);
+    Post("/api/swap", {{"port", "clk"}, {"pin", "1"}}, 409);     // nor swapped off its pin
     Post("/api/lock", {{"port", "clk"}, {"locked", true}}, 409); // no pin to lock on
     Post("/api/lock", {{"port", "led[0]"}}, 400);
     EXPECT_EQ(Snapshot(), before);
@@ -117,12 +118,10 @@ TEST_F(EditorApi, SwapMovesBothPortsInOneStep) {
     EXPECT_EQ(PortPin(state, "led[0]"), "");
     state = Post("/api/undo", {{"step", state["revision"]}});
 
-    // Onto a free pin a swap is an assignment; a locked holder refuses it.
+    // Onto a free pin a swap is an assignment; onto no pin of the device, nothing.
     state = Post("/api/swap", {{"port", "led[1]"}, {"pin", "7"}});
     EXPECT_EQ(PortPin(state, "led[1]"), "7");
-    Post("/api/lock", {{"port", "led[0]"}, {"locked", true}});
     const std::string before = Snapshot();
-    Post("/api/swap", {{"port", "clk"}, {"pin", "1"}}, 409);
     Post("/api/swap", {{"port", "clk"}, {"pin", "99"}}, 404);
     EXPECT_EQ(Snapshot(), before);
 }

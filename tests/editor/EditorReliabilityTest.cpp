@@ -87,23 +87,35 @@ std::string Head(int port, const std::string& method, const std::string& path) {
 
 class Reliability : public EditorApi {};
 
+// Saved at every step of the walk: the file is what counts. Steps the page did not see
+// are refused, and nothing is written before Save.
 TEST_F(Reliability, UndoAndRedoWalkSeveralStepsAndEveryStepRestoresItsOwnPlan) {
     const fs::path pcf = m_dir / "top.pcf";
-    std::vector<std::string> texts{kPcf};
+    std::vector<std::string> texts{kPcf, "# keep me\nset_io led[0] 1\nset_io led[1] 10\n"};
     json state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
-    texts.push_back("# keep me\nset_io led[0] 1\nset_io led[1] 10\n");
+    EXPECT_EQ(state["canUndo"], true);
+    EXPECT_EQ(state["saved"], false);
     state = Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
     texts.push_back(texts.back() + "set_io clk 11\n");
     state = Post("/api/assign", {{"port", "led[0]"}, {"pin", "12"}});
     texts.push_back("# keep me\nset_io led[0] 12\nset_io led[1] 10\nset_io clk 11\n");
-    // Save each state the walk reaches and compare the file: the file is what counts.
+    EXPECT_EQ(Slurp(pcf), kPcf);
+    const std::string before = Snapshot();
+    Post("/api/undo", {{"step", state["revision"].get<long>() - 1}}, 409);
+    Post("/api/undo", json::object(), 400);
+    Post("/api/redo", {{"step", state["revision"]}}, 409); // nothing to redo
+    EXPECT_EQ(Snapshot(), before);
     auto fileNow = [&] {
-        Post("/api/save", json::object());
-        return ReadAll(pcf);
+        EXPECT_EQ(Post("/api/save", json::object())["saved"], true);
+        return Slurp(pcf);
     };
     EXPECT_EQ(fileNow(), texts[3]);
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << "a temporary was left: " << entry.path();
+    }
     for (int back = 2; back >= 0; --back) {
         state = Post("/api/undo", {{"step", state["revision"]}});
+        EXPECT_EQ(state["saved"], false); // a step away from the file just saved
         EXPECT_EQ(fileNow(), texts[static_cast<std::size_t>(back)]) << "undo to " << back;
     }
     EXPECT_EQ(state["canUndo"], false);
@@ -115,6 +127,17 @@ TEST_F(Reliability, UndoAndRedoWalkSeveralStepsAndEveryStepRestoresItsOwnPlan) {
     EXPECT_EQ(state["canRedo"], false);
     EXPECT_EQ(PortPin(state, "led[0]"), "12");
     EXPECT_EQ(PortPin(state, "clk"), "11");
+
+    // Undone and redone back to the file saved: saved again. A redo of a plan the page no
+    // longer shows is refused; a new change drops what could be redone.
+    const long seen = Post("/api/undo", {{"step", state["revision"]}})["revision"];
+    state = Post("/api/redo", {{"step", seen}});
+    EXPECT_EQ(state["saved"], true);
+    state = Post("/api/undo", {{"step", state["revision"]}});
+    EXPECT_EQ(state["canRedo"], true);
+    Post("/api/redo", {{"step", seen}}, 409);
+    state = Post("/api/assign", {{"port", "led[1]"}, {"pin", "13"}});
+    EXPECT_EQ(state["canRedo"], false);
 }
 
 TEST_F(Reliability, SaveRefusesAFileChangedOnDiskAndReappliesTheEditsOnTheNewOne) {
@@ -122,18 +145,18 @@ TEST_F(Reliability, SaveRefusesAFileChangedOnDiskAndReappliesTheEditsOnTheNewOne
     Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
     // Someone adds a line by hand; the content changes, the size and second may not.
     std::ofstream(pcf, std::ios::app) << "set_io clk 11\n";
-    const std::string theirs = ReadAll(pcf);
+    const std::string theirs = Slurp(pcf);
     json refused = Post("/api/save", json::object(), 409);
     EXPECT_EQ(refused["changedOnDisk"], true);
     EXPECT_NE(refused["error"].get<std::string>().find("changed on disk"), std::string::npos);
-    EXPECT_EQ(ReadAll(pcf), theirs);
+    EXPECT_EQ(Slurp(pcf), theirs);
 
     json state = Post("/api/take-disk", {{"reapply", true}});
     EXPECT_EQ(state["saved"], false);
     EXPECT_EQ(PortPin(state, "clk"), "11");    // theirs
     EXPECT_EQ(PortPin(state, "led[1]"), "10"); // ours
     Post("/api/save", json::object());
-    EXPECT_EQ(ReadAll(pcf), theirs + "set_io led[1] 10\n");
+    EXPECT_EQ(Slurp(pcf), theirs + "set_io led[1] 10\n");
 
     // Both sides move the same port: nothing is taken, and the line in conflict is named.
     Post("/api/assign", {{"port", "clk"}, {"pin", "12"}});
@@ -154,6 +177,8 @@ TEST_F(Reliability, SaveRefusesAFileChangedOnDiskAndReappliesTheEditsOnTheNewOne
     Post("/api/take-disk", {{"reapply", "yes"}}, 400);
 }
 
+// Each start finds it under the same name and takes it as unsaved work on request; it
+// goes once nothing is unsaved.
 TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength) {
     for (std::size_t length : {7u, 246u, 247u, 255u}) {
         Stop();
@@ -163,20 +188,35 @@ TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength
         const fs::path recovery = m_editor->RecoveryPath();
         EXPECT_LE(recovery.filename().string().size(), 255u);
         EXPECT_EQ(recovery.parent_path(), m_dir);
+        std::string error;
+        ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
+        EXPECT_FALSE(fs::exists(recovery)); // nothing unsaved yet
         Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
         // No timer, no stop: the change itself wrote it.
-        EXPECT_EQ(ReadAll(recovery), std::string(kPcf) + "set_io led[1] 10\n") << length;
+        EXPECT_EQ(Slurp(recovery), std::string(kPcf) + "set_io led[1] 10\n") << length;
         json state = Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
         EXPECT_EQ(state["recoveryError"], "");
-        EXPECT_NE(ReadAll(recovery).find("set_io clk 11"), std::string::npos) << length;
+        EXPECT_NE(Slurp(recovery).find("set_io clk 11"), std::string::npos) << length;
         // A later start finds it under the same name.
         Stop();
         Start();
         ASSERT_TRUE(m_editor->HasRecovery()) << length;
-        std::string error;
         ASSERT_TRUE(m_editor->LoadRecovery(error)) << error;
-        EXPECT_EQ(PortPin(Get("/api/state"), "clk"), "11");
-        fs::remove(recovery);
+        state = Get("/api/state");
+        EXPECT_EQ(PortPin(state, "clk"), "11");
+        EXPECT_EQ(state["saved"], false); // taken as unsaved work
+        EXPECT_EQ(Slurp(m_dir / m_pcfName), kPcf);
+        // Undone back to the file, nothing is left to recover; a save drops it too.
+        state = Post("/api/undo", {{"step", state["revision"]}});
+        EXPECT_EQ(state["saved"], true);
+        ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
+        EXPECT_FALSE(fs::exists(recovery)) << length;
+        Post("/api/redo", {{"step", state["revision"]}});
+        ASSERT_TRUE(m_editor->WriteRecovery(error)) << error;
+        EXPECT_TRUE(fs::exists(recovery)) << length;
+        Post("/api/save", json::object());
+        EXPECT_FALSE(fs::exists(recovery)) << length;
+        EXPECT_FALSE(m_editor->Unsaved());
     }
 }
 

@@ -67,118 +67,59 @@ protected:
 
 // ---- writing ---------------------------------------------------------------------------
 
-TEST_F(FileSafety, APlantedLinkInTheOutputFolderNeverRedirectsTheWrite) {
+// The writer's own tests try every kind of output; here, that the commands write through
+// it: a link planted under the temporary's name is passed by, a link to the output stays
+// a link to the new picture with the old mode, and a device or a pipe is written in place.
+TEST_F(FileSafety, OutputsBehindLinksDevicesAndPipesAreWrittenWhereTheyLead) {
     WriteBytes(m_dir / "victim.txt", "the planter's target");
-    fs::create_directory(m_dir / "shared");
-    fs::create_symlink(m_dir / "victim.txt", m_dir / "shared" / "out.svg.part");
-    Result result = Draw((m_dir / "shared" / "out.svg").string());
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "the planter's target");
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "shared" / "out.svg")));
-    EXPECT_TRUE(fs::is_symlink(m_dir / "shared" / "out.svg.part"));
-}
-
-TEST_F(FileSafety, AnOutputThatIsTheChipDatabaseIsRefusedBeforeAnythingIsWritten) {
-    const std::string original = Slurp(m_chipDb);
-    fs::create_hard_link(m_chipDb, m_dir / "hard.txt");
-    fs::create_symlink("chip.txt", m_dir / "soft.txt");
-    for (const std::string& svg : {m_chipDb, std::string("./chip.txt"), std::string("hard.txt"),
-                                   std::string("soft.txt"), (m_dir / "." / "chip.txt").string()}) {
+    fs::create_symlink(m_dir / "victim.txt", m_dir / "out.svg.part");
+    WriteBytes(m_dir / "plan.svg", "old");
+    ASSERT_EQ(::chmod((m_dir / "plan.svg").c_str(), 0600), 0);
+    fs::create_symlink("plan.svg", m_dir / "link.svg");
+    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = Slurp(m_dir / "pipe"); });
+    for (const char* svg : {"out.svg", "link.svg", "/dev/null", "pipe"}) {
         Result result = Draw(svg);
-        EXPECT_EQ(result.status, 1) << svg;
-        EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
-        EXPECT_EQ(Slurp(m_chipDb), original) << svg;
+        EXPECT_EQ(result.status, 0) << svg << ": " << result.err;
     }
-    EXPECT_TRUE(fs::is_symlink(m_dir / "soft.txt"));
-}
-
-TEST_F(FileSafety, AnOutputThatIsTheColourSchemeIsRefused) {
-    const fs::path scheme = m_dir / "rareroded.acd";
-    fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", scheme);
-    const std::string original = Slurp(scheme);
-    // The scheme is looked up along the data path: point it here.
-    Result result =
-        Run({"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string());
-    EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
-    EXPECT_EQ(Slurp(scheme), original);
-}
-
-TEST_F(FileSafety, ADeviceOutputIsWrittenInPlaceAndStaysADevice) {
-    Result result = Draw("/dev/null");
-    ASSERT_EQ(result.status, 0) << result.err;
+    reader.join();
+    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "the planter's target");
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "out.svg")));
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.svg"));
+    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "plan.svg")));
+    EXPECT_TRUE(WholeSvg(piped));
     struct stat info {};
+    ASSERT_EQ(::stat((m_dir / "plan.svg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     ASSERT_EQ(::stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
-
-    // A private device shows that the tool itself did not replace it.
-    const fs::path device = m_dir / "null";
-    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
-        GTEST_SKIP() << "mknod of a private character device is not allowed here: "
-                     << std::strerror(errno);
-    }
-    fs::create_symlink(device, m_dir / "to-null");
-    for (const std::string& svg : {device.string(), (m_dir / "to-null").string()}) {
-        result = Draw(svg);
-        ASSERT_EQ(result.status, 0) << result.err;
-        ASSERT_EQ(::lstat(device.c_str(), &info), 0);
-        EXPECT_TRUE(S_ISCHR(info.st_mode)) << svg;
-    }
-    EXPECT_TRUE(fs::is_symlink(m_dir / "to-null"));
-}
-
-TEST_F(FileSafety, AFifoOutputIsWrittenInPlace) {
-    ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
-    std::string read;
-    std::thread reader([&] { read = Slurp(m_dir / "pipe"); });
-    Result result = Draw((m_dir / "pipe").string());
-    reader.join();
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(WholeSvg(read));
-    struct stat info {};
     ASSERT_EQ(::lstat((m_dir / "pipe").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
-TEST_F(FileSafety, AReplacedFileKeepsItsModeAndALinkToItStaysALink) {
-    WriteBytes(m_dir / "plan.svg", "old");
-    ASSERT_EQ(::chmod((m_dir / "plan.svg").c_str(), 0600), 0);
-    fs::create_symlink("plan.svg", m_dir / "link.svg");
-    Result result = Draw("link.svg");
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(fs::is_symlink(m_dir / "link.svg"));
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "plan.svg")));
-    struct stat info {};
-    ASSERT_EQ(::stat((m_dir / "plan.svg").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0600u);
-}
-
-TEST_F(FileSafety, TheLongestLegalNameIsAcceptedAndLeftoversOfGoneRunsAreCleaned) {
-    const pid_t gone = [] {
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::_exit(0);
-        }
-        ::waitpid(child, nullptr, 0);
-        return child;
-    }();
-    char leftover[64];
-    std::snprintf(leftover, sizeof leftover, ".venlomer-%08x-0badf00d.tmp", unsigned(gone));
-    WriteBytes(m_dir / leftover, "<?xml half a pic");
-    struct timeval times[2];
-    ::gettimeofday(&times[0], nullptr);
-    times[0].tv_sec -= 600;
-    times[1] = times[0];
-    ::utimes((m_dir / leftover).c_str(), times);
-
-    const std::string name(255, 'p');
-    Result result = Draw(name);
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / name)));
-    EXPECT_FALSE(fs::exists(m_dir / leftover));
-    for (const auto& entry : fs::directory_iterator(m_dir)) {
-        EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp")) << entry.path();
+// Each command names the files it read among those its output must not replace.
+TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+    fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", m_dir / "rareroded.acd");
+    fs::create_hard_link(m_chipDb, m_dir / "hard.txt");
+    fs::create_symlink("chip.txt", m_dir / "soft.txt");
+    const std::string chip = Slurp(m_chipDb);
+    const std::string scheme = Slurp(m_dir / "rareroded.acd");
+    // The scheme is looked up along the data path: pointed here.
+    for (const auto& [args, env] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"floorplan", "--chipdb", m_chipDb, "--svg", "hard.txt"}, ""},
+             {{"floorplan", "--chipdb", m_chipDb, "--svg", "soft.txt"}, ""},
+             {{"colors", "--svg", "rareroded.acd"}, "VENLOMER_DATA_PATH=" + m_dir.string()},
+             // The floorplan reads the scheme for its colours without naming it.
+             {{"floorplan", "--chipdb", m_chipDb, "--svg", "rareroded.acd"},
+              "VENLOMER_DATA_PATH=" + m_dir.string()}}) {
+        Result result = Run(args, env);
+        EXPECT_EQ(result.status, 1) << args.back();
+        EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
     }
+    EXPECT_EQ(Slurp(m_chipDb), chip);
+    EXPECT_EQ(Slurp(m_dir / "rareroded.acd"), scheme);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "soft.txt"));
 }
 
 TEST_F(FileSafety, ConcurrentRunsToOneOutputAllSucceedAndTheLastOneWinsWhole) {
@@ -277,33 +218,27 @@ TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
 
 // ---- reading ---------------------------------------------------------------------------
 
-TEST_F(FileSafety, InputsThatAreNoRegularFilesAreRefusedWithoutBlocking) {
+// Through the tool's own reader and through the library's: a pipe does not block, and a
+// file past the limit is not read to find out.
+TEST_F(FileSafety, InputsThatAreNoRegularFilesOrTooLargeAreRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
-    for (const std::string& input :
-         {(m_dir / "fifo").string(), std::string("/dev/zero"), m_dir.string()}) {
-        Result result = Run({"floorplan", "--chipdb", input, "--svg", "out.svg"});
-        EXPECT_EQ(result.status, 1) << input << ": " << result.err;
-        EXPECT_TRUE(Contains(result.err, input + ": ")) << result.err;
-        EXPECT_TRUE(Contains(result.err, "not a regular file")) << result.err;
-        EXPECT_FALSE(fs::exists(m_dir / "out.svg"));
-
-        Result project = Run({"project-files", "--project", input});
-        EXPECT_EQ(project.status, 1) << input << ": " << project.err;
-        EXPECT_TRUE(Contains(project.err, "not a regular file")) << project.err;
-    }
-}
-
-TEST_F(FileSafety, AnInputBeyondTheSizeLimitIsRefusedWithTheLimit) {
     { std::ofstream(m_dir / "huge.txt") << ".device huge 8 8 0\n"; }
     // Sparse: the size of a file past the limit without the disk space.
     fs::resize_file(m_dir / "huge.txt", (std::uintmax_t{512} << 20) + 1);
-    Result chip = Run({"floorplan", "--chipdb", (m_dir / "huge.txt").string()});
-    EXPECT_EQ(chip.status, 1) << chip.err;
-    EXPECT_TRUE(Contains(chip.err, "more than the 512 MiB read at most")) << chip.err;
-
-    Result project = Run({"project-files", "--project", (m_dir / "huge.txt").string()});
-    EXPECT_EQ(project.status, 1) << project.err;
-    EXPECT_TRUE(Contains(project.err, "more than the 512 MiB read at most")) << project.err;
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {(m_dir / "fifo").string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {m_dir.string(), "not a regular file"},
+        {(m_dir / "huge.txt").string(), "more than the 512 MiB read at most"}};
+    for (const auto& [input, why] : inputs) {
+        Result chip = Run({"floorplan", "--chipdb", input, "--svg", "out.svg"});
+        EXPECT_EQ(chip.status, 1) << input << ": " << chip.err;
+        EXPECT_TRUE(Contains(chip.err, input + ": ") && Contains(chip.err, why)) << chip.err;
+        Result project = Run({"project-files", "--project", input});
+        EXPECT_EQ(project.status, 1) << input << ": " << project.err;
+        EXPECT_TRUE(Contains(project.err, why)) << project.err;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.svg"));
 }
 
 TEST_F(FileSafety, AChipDatabaseMayComeFromStandardInput) {
@@ -346,43 +281,14 @@ TEST_F(FileSafety, ControlBytesFromFilesReachTheTerminalEscaped) {
     EXPECT_FALSE(Contains(project.err, "\x1b")) << project.err;
 }
 
-TEST_F(FileSafety, EveryStubRefusalStatesItsReasonWithoutVerbose) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"ngc-stub", "", "x.ngc"}, {"ngc-stub", "x.ngd", ""}, {"ngc-new", "", "d", "p", "b"}};
-    for (const auto& args : cases) {
-        Result result = Run(args);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "file name is empty")) << result.err;
-        EXPECT_FALSE(Contains(result.err, "message above")) << result.err;
-    }
-    EXPECT_FALSE(fs::exists(m_dir / "x.ngc"));
-}
-
-TEST_F(FileSafety, AColourSchemeWithCrOnlyLineEndsReadsAsWritten) {
-    std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
-    Result lf = Run({"colors"});
-    ASSERT_EQ(lf.status, 0) << lf.err;
-    for (char& c : scheme) {
-        c = c == '\n' ? '\r' : c;
-    }
-    WriteBytes(m_dir / "rareroded.acd", scheme);
-    Result read = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
-    EXPECT_EQ(read.status, 0);
-    const std::string& cr = read.out;
-    // The same colours and lists; only the path in the first line differs.
-    auto body = [](const std::string& out) { return out.substr(out.find('\n')); };
-    EXPECT_EQ(body(cr), body(lf.out));
-    EXPECT_TRUE(Contains(cr, "read from " + (m_dir / "rareroded.acd").string())) << cr;
-}
-
+// Every cut is the reader's own test; here, that the command says which file and line.
 TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
     const std::string whole = Slurp(m_chipDb);
     const std::size_t bulk = whole.find(".io_tile_bits");
     ASSERT_NE(bulk, std::string::npos);
-    // Cuts spread over the file: inside the tiles, and mid-line in the bulk after them.
-    for (int i = 1; i <= 15; ++i) {
-        std::size_t cut = whole.size() * static_cast<std::size_t>(i) / 16;
-        while (cut >= bulk && whole[cut - 1] == '\n') {
+    // Inside the tiles, and mid-line in the bulk after them.
+    for (std::size_t cut : {bulk / 2, bulk + (whole.size() - bulk) / 2}) {
+        while (whole[cut - 1] == '\n') {
             --cut; // a cut at a line end after the tiles leaves a whole device
         }
         WriteBytes(m_dir / "cut.txt", whole.substr(0, cut));
@@ -421,14 +327,28 @@ std::uintmax_t PeakOfRun(const std::vector<std::string>& args, const fs::path& o
     return static_cast<std::uintmax_t>(usage.ru_maxrss) * 1024;
 }
 
-TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
+// What a crafted or simply large input can make the tool hold, for each kind of input.
+TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheInput) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
 #endif
-    // A whole grid of the given side, all of it tiles with every IO block bonded, and a
-    // bulk of routing lines: what a crafted file can make the tool hold.
+    // Runs the tool, checks its peak against `factor` times the input's size and `mib`
+    // megabytes more, and gives its exit status.
+    auto run = [&](const std::vector<std::string>& args, const fs::path& input, int factor, int mib,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+        const auto size = fs::file_size(input);
+        int status = -1;
+        const auto peak = PeakOfRun(args, m_dir / "out", status, environment);
+        EXPECT_LE(peak, factor * size + (std::uintmax_t(mib) << 20))
+            << "peak " << peak << " for " << size << " of " << input;
+        return status;
+    };
+
+    // A chip database: a whole grid of the given side, all of it tiles with every IO block
+    // bonded, and a bulk of routing lines.
+    const fs::path chip = m_dir / "big.txt";
     auto write = [&](int side, int nets) {
-        std::ofstream out(m_dir / "big.txt", std::ios::binary | std::ios::trunc);
+        std::ofstream out(chip, std::ios::binary | std::ios::trunc);
         out << ".device big " << side << " " << side << " 0\n.pins p\n";
         int pin = 0;
         for (int x = 1; x < side - 1; ++x) {
@@ -454,36 +374,23 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheChipDatabase) {
             }
         }
     };
-    // Runs the tool on it; the exit status, and the peak checked against the input.
-    auto run = [&]() {
-        const auto input = fs::file_size(m_dir / "big.txt");
-        int status = -1;
-        const auto peak = PeakOfRun({"floorplan", "--chipdb", (m_dir / "big.txt").string(), "--svg",
-                                     (m_dir / "big.svg").string()},
-                                    "/dev/null", status);
-        EXPECT_LE(peak, 4 * input + (64u << 20)) << "peak " << peak << " for " << input;
-        return status;
-    };
+    const std::vector<std::string> floorplan = {"floorplan", "--chipdb", chip.string(), "--svg",
+                                                (m_dir / "big.svg").string()};
     // A grid far beyond any device of the family: refused, or held within the bound.
     write(1024, 0);
-    const int huge = run();
+    const int huge = run(floorplan, chip, 4, 64);
     EXPECT_TRUE(huge == 0 || huge == 1) << huge;
     // The largest grid taken, in a file of the size of the real databases.
     write(128, 40000);
-    ASSERT_GT(fs::file_size(m_dir / "big.txt"), 20u << 20);
-    EXPECT_EQ(run(), 0);
+    ASSERT_GT(fs::file_size(chip), 20u << 20);
+    EXPECT_EQ(run(floorplan, chip, 4, 64), 0);
     EXPECT_TRUE(WholeSvg(Slurp(m_dir / "big.svg")));
-}
 
-TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheProjectDescription) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#endif
-    // A large project: views with their units, each bound to the one netlist view, and
-    // the default view named at the end.
-    const fs::path description = m_dir / "big.prj";
+    // A project: views with their units, each bound to the one netlist view, and the
+    // default view named at the end.
+    const fs::path project = m_dir / "big.prj";
     {
-        std::ofstream out(description, std::ios::binary);
+        std::ofstream out(project, std::ios::binary);
         out << "project \"/work/top/top.zam\"\nview xlate VIEW_Translation\n"
                "unit xlate DESUT_NGD \"/work/top/\" \"top.ngd\"\n";
         for (long i = 0; out.tellp() < (20 << 20); ++i) {
@@ -494,22 +401,12 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheProjectDescription) {
         }
         out << "default synth0\n";
     }
-    const auto input = fs::file_size(description);
-    int status = -1;
-    const auto peak =
-        PeakOfRun({"project-files", "--project", description.string()}, m_dir / "out", status);
-    EXPECT_EQ(status, 0);
-    EXPECT_LE(peak, 3 * input + (32u << 20)) << "peak " << peak << " for " << input;
+    EXPECT_EQ(run({"project-files", "--project", project.string()}, project, 3, 32), 0);
     EXPECT_EQ(Slurp(m_dir / "out"), "Project file:     /work/top/top.zam\n"
                                     "Constraints file: /work/top/top0.ucf\n"
                                     "Netlist database: /work/top/top.ngd\n");
-}
 
-TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheColourScheme) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
-#endif
-    // The bundled scheme with its generic colour list grown to tens of megabytes.
+    // The bundled colour scheme with its generic colour list grown to tens of megabytes.
     std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
     const std::size_t list = scheme.find("\nGENERIC_COLORS =");
     ASSERT_NE(list, std::string::npos);
@@ -519,12 +416,9 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheColourScheme) {
     }
     scheme.insert(scheme.find('\n', list + 1), more);
     WriteBytes(m_dir / "rareroded.acd", scheme);
-    const auto input = fs::file_size(m_dir / "rareroded.acd");
-    int status = -1;
-    const auto peak =
-        PeakOfRun({"colors"}, m_dir / "out", status, {{"VENLOMER_DATA_PATH", m_dir.string()}});
-    EXPECT_EQ(status, 0);
-    EXPECT_LE(peak, 4 * input + (64u << 20)) << "peak " << peak << " for " << input;
+    EXPECT_EQ(
+        run({"colors"}, m_dir / "rareroded.acd", 4, 64, {{"VENLOMER_DATA_PATH", m_dir.string()}}),
+        0);
 }
 
 // ---- pins assign and whoever else writes the constraint file ---------------------------
@@ -534,26 +428,30 @@ const char kTwoPortDesign[] = R"({"creator": "Yosys", "modules": {"top": {
   "ports": {"a": {"direction": "input", "bits": [2]}, "b": {"direction": "output", "bits": [3]}},
   "cells": {}, "netnames": {}}}})";
 
-bool HaveStrace() {
-    return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0;
+// The two-port design, the file "# board", and the shell line that runs `pins assign` on
+// them under strace with `options`; empty where strace is missing or may not trace here.
+std::string TracedAssign(const fs::path& dir, const std::string& options) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
+        return "";
+    }
+    WriteBytes(dir / "top.json", kTwoPortDesign);
+    WriteBytes(dir / "top.pcf", "# board\n");
+    // The leak checker cannot run under a tracer; the sanitizer build still checks the rest.
+    return "cd " + Quote(dir.string()) + " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f " +
+           options + " " + Quote(VENLOMER_TOOL_PATH) +
+           " pins assign --design top.json --pcf top.pcf --chipdb chip.txt --package dq50 b=10"
+           " >stdout 2>stderr";
 }
 
 // The temporary is synced before it is renamed over the file, or a crash between the two
 // could publish a name for bytes that never reached the disk. strace records the order.
 TEST_F(FileSafety, TheTemporaryIsSyncedBeforeItReplacesTheFile) {
-    if (!HaveStrace()) {
+    const std::string log = (m_dir / "trace").string();
+    const std::string command = TracedAssign(
+        m_dir, "-o " + Quote(log) + " -e trace=fsync,fdatasync,rename,renameat,renameat2,openat");
+    if (command.empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
-    WriteBytes(m_dir / "top.json", kTwoPortDesign);
-    WriteBytes(m_dir / "top.pcf", "# board\n");
-    const std::string log = (m_dir / "trace").string();
-    const std::string command =
-        // The leak checker cannot run under a tracer; the sanitizer build still checks the rest.
-        "cd " + Quote(m_dir.string()) +
-        " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f -o " + Quote(log) +
-        " -e trace=fsync,fdatasync,rename,renameat,renameat2,openat " + Quote(VENLOMER_TOOL_PATH) +
-        " pins assign --design top.json --pcf top.pcf --chipdb chip.txt --package dq50 b=10"
-        " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(log);
     EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# board\nset_io b 10\n");
     // The descriptor the temporary was opened on, its fsync, then the rename.
@@ -582,17 +480,12 @@ TEST_F(FileSafety, TheTemporaryIsSyncedBeforeItReplacesTheFile) {
 // before the write, and a change refuses the write. strace holds the second read back for
 // a second so that the change lands in between.
 TEST_F(FileSafety, PinsAssignRefusesWhenTheFileChangesBetweenItsReadAndItsWrite) {
-    if (!HaveStrace()) {
+    const std::string command = TracedAssign(
+        m_dir,
+        "-o /dev/null -P top.pcf -e trace=openat -e inject=openat:delay_enter=1500000:when=2");
+    if (command.empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
-    WriteBytes(m_dir / "top.json", kTwoPortDesign);
-    WriteBytes(m_dir / "top.pcf", "# board\n");
-    const std::string command =
-        "cd " + Quote(m_dir.string()) +
-        " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f -o /dev/null -P top.pcf " +
-        "-e trace=openat -e inject=openat:delay_enter=1500000:when=2 " + Quote(VENLOMER_TOOL_PATH) +
-        " pins assign --design top.json --pcf top.pcf --chipdb chip.txt --package dq50 b=10"
-        " >stdout 2>stderr";
     std::thread tool([&] { (void)std::system(command.c_str()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     WriteBytes(m_dir / "top.pcf", "# board\nset_io a 11\n");

@@ -142,7 +142,7 @@ TEST(PackageLayout, EveryPackageOfEveryChipDatabaseIsLaidOutWhole) {
     EXPECT_GE(packages, 30);
 }
 
-TEST(PackageLayout, BallGridRowsSkipTheJedecLettersAndTheBottomViewMirrors) {
+TEST(PackageLayout, BallGridsSkipTheJedecLettersKeepTheirShapeAndMirrorFromBelow) {
     auto model = Open("chipdb-8k.txt", "ct256");
     ASSERT_TRUE(model);
     const PackageLayout top = LayOut(model->Db(), false);
@@ -167,9 +167,8 @@ TEST(PackageLayout, BallGridRowsSkipTheJedecLettersAndTheBottomViewMirrors) {
         EXPECT_DOUBLE_EQ(mirrored.y, site.y) << site.name;
         EXPECT_EQ(mirrored.pin, site.pin);
     }
-}
 
-TEST(PackageLayout, OddGridsKeepTheirShapeAndTheirEmptyRings) {
+    // Odd grids keep their shape and their empty rings.
     auto cb132 = Open("chipdb-1k.txt", "cb132");
     ASSERT_TRUE(cb132);
     const PackageLayout layout = LayOut(cb132->Db(), false);
@@ -201,8 +200,8 @@ TEST(PackageLayout, OddGridsKeepTheirShapeAndTheirEmptyRings) {
 }
 
 // Counter-clockwise from pin 1 at the top of the left side: down the left, along the
-// bottom, up the right, back along the top.
-TEST(PackageLayout, LeadedPinsRunCounterClockwiseFromPinOne) {
+// bottom, up the right, back along the top; with two rows, each row from its own pin 1.
+TEST(PackageLayout, PerimeterPinsRunCounterClockwiseFromPinOne) {
     auto model = Open("chipdb-1k.txt", "tq144");
     ASSERT_TRUE(model);
     const PackageLayout top = LayOut(model->Db(), false);
@@ -229,20 +228,18 @@ TEST(PackageLayout, LeadedPinsRunCounterClockwiseFromPinOne) {
     EXPECT_EQ(At(bottom, "1").side, Side::Right);
     EXPECT_EQ(At(bottom, "37").side, Side::Bottom);
     EXPECT_GT(At(bottom, "37").x, At(bottom, "72").x);
-}
 
-TEST(PackageLayout, TheDualRowNoLeadPackageCountsEachRowFromItsOwnPinOne) {
-    auto model = Open("chipdb-1k.txt", "qn84");
-    ASSERT_TRUE(model);
-    const PackageLayout layout = LayOut(model->Db(), false);
-    EXPECT_EQ(layout.kind, PackageLayout::Kind::Perimeter);
+    // The dual-row no-lead package counts each row from its own pin 1.
+    auto dual = Open("chipdb-1k.txt", "qn84");
+    ASSERT_TRUE(dual);
+    const PackageLayout layout = LayOut(dual->Db(), false);
     EXPECT_EQ(layout.ringSizes, (std::vector<int>{48, 36}));
     EXPECT_EQ(At(layout, "A1").side, Side::Left);
     EXPECT_EQ(At(layout, "B1").side, Side::Left);
     EXPECT_EQ(At(layout, "A13").side, Side::Bottom);
     EXPECT_EQ(At(layout, "B10").side, Side::Bottom);
     EXPECT_LT(At(layout, "A1").x, At(layout, "B1").x); // the A row outside
-    EXPECT_EQ(layout.otherCount, 84 - static_cast<int>(model->Db().pins.size()));
+    EXPECT_EQ(layout.otherCount, 84 - static_cast<int>(dual->Db().pins.size()));
 }
 
 // Chip databases written for these cases: a package whose names use a letter JEDEC skips,
@@ -349,7 +346,9 @@ protected:
     }
 };
 
-TEST_F(PlanPictures, TheDieLegendTellsAssignedProblemAndMatchApartFromTheBanks) {
+// ct256: the die legend tells assigned, problem and match apart from the banks; the ball
+// grid shows the banks by colour and number and counts them.
+TEST_F(PlanPictures, TheEightKsDieLegendAndBallGridTellEachKindOfPinApart) {
     auto model = Open("chipdb-8k.txt", "ct256");
     ASSERT_TRUE(model);
     VnTool::DrawRequest request;
@@ -376,6 +375,62 @@ TEST_F(PlanPictures, TheDieLegendTellsAssignedProblemAndMatchApartFromTheBanks) 
     EXPECT_EQ(svg.With("circle", "pin").size(), model->Pins().size());
     EXPECT_EQ(svg.Titled("pin A1,")->Get("fill"), assigned);
     EXPECT_EQ(svg.Titled("pin B1,")->Get("fill"), problem);
+
+    // The ball grid shows the banks by colour and by number, and counts them.
+    VnTool::DrawRequest grid;
+    grid.view = VnTool::DrawRequest::View::Package;
+    grid.marks[model->FindPin("A2")->GetIndex()].label = "a_rather_long_port_name[12]";
+    grid.marks[model->FindPin("C8")->GetIndex()].label = "clk";
+    const Svg package = Draw(*model, grid);
+    auto balls = [&](const std::string& token) {
+        std::size_t n = 0;
+        for (const Element* ball : package.With("circle", "ball")) {
+            n += ball->Has(token) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(balls("ball"), 256u);
+    EXPECT_EQ(balls("other"), 50u);
+    EXPECT_EQ(balls("io"), 206u);
+    std::size_t buffers = 0;
+    for (VnTool::DeviceHolder* pin : model->Pins()) {
+        buffers += model->IsGlobalBufferPin(pin) ? 1 : 0;
+    }
+    EXPECT_GT(buffers, 0u);
+    EXPECT_EQ(balls("gbuf"), buffers);
+    // Bank colour and bank number agree on every free ball.
+    std::map<std::string, std::set<std::string>> fillsByBank;
+    for (const Element* ball : package.With("circle", "free")) {
+        for (const std::string& token : ball->classes()) {
+            if (token.rfind("bank", 0) == 0) {
+                fillsByBank[token].insert(ball->Get("fill"));
+            }
+        }
+    }
+    EXPECT_EQ(fillsByBank.size(), 4u);
+    for (const auto& [bank, fills] : fillsByBank) {
+        EXPECT_EQ(fills.size(), 1u) << bank;
+    }
+    EXPECT_EQ(package.With("text", "bankmark").size(), 206u + 4u); // each I/O ball and the legend
+    // The legend counts used and free by bank (A2 and C8 are both in bank 0).
+    std::vector<std::string> counts;
+    for (const Element* text : package.With("text", "bankcount")) {
+        counts.push_back(text->text);
+    }
+    EXPECT_EQ(counts.at(0),
+              "Bank 0 (top): 2 used, " + std::to_string(model->PinCount(0) - 2) + " free");
+    EXPECT_EQ(counts.at(1),
+              "Bank 1 (right): 0 used, " + std::to_string(model->PinCount(1)) + " free");
+    // Names that fit are written whole; a long one is cut, whole in the tooltip.
+    std::set<std::string> labels;
+    for (const Element* text : package.With("text", "label")) {
+        labels.insert(text->text);
+    }
+    EXPECT_EQ(labels.count("clk"), 1u);
+    EXPECT_EQ(labels.count("a_rather_long_port_name[12]"), 0u);
+    ASSERT_NE(package.Titled("A2: "), nullptr);
+    EXPECT_NE(package.Titled("A2: ")->Get("class").find("assigned"), std::string::npos);
+    EXPECT_EQ(package.With("polygon", "pin1").size(), 1u);
 }
 
 // Both IO blocks of a tile taken, on every edge: no port name runs into another.
@@ -396,90 +451,6 @@ TEST_F(PlanPictures, NoTwoPortNamesOverlapOnTheDieOrThePackage) {
     }
 }
 
-TEST_F(PlanPictures, TheBallGridShowsBanksByColourAndNumberAndCountsThem) {
-    auto model = Open("chipdb-8k.txt", "ct256");
-    ASSERT_TRUE(model);
-    VnTool::DrawRequest request;
-    request.view = VnTool::DrawRequest::View::Package;
-    request.marks[model->FindPin("A2")->GetIndex()].label = "a_rather_long_port_name[12]";
-    request.marks[model->FindPin("C8")->GetIndex()].label = "clk";
-    const Svg svg = Draw(*model, request);
-    auto balls = [&](const std::string& token) {
-        std::size_t n = 0;
-        for (const Element* ball : svg.With("circle", "ball")) {
-            n += ball->Has(token) ? 1 : 0;
-        }
-        return n;
-    };
-    EXPECT_EQ(balls("ball"), 256u);
-    EXPECT_EQ(balls("other"), 50u);
-    EXPECT_EQ(balls("io"), 206u);
-    std::size_t buffers = 0;
-    for (VnTool::DeviceHolder* pin : model->Pins()) {
-        buffers += model->IsGlobalBufferPin(pin) ? 1 : 0;
-    }
-    EXPECT_GT(buffers, 0u);
-    EXPECT_EQ(balls("gbuf"), buffers);
-    // Bank colour and bank number agree on every free ball.
-    std::map<std::string, std::set<std::string>> fillsByBank;
-    for (const Element* ball : svg.With("circle", "free")) {
-        for (const std::string& token : ball->classes()) {
-            if (token.rfind("bank", 0) == 0) {
-                fillsByBank[token].insert(ball->Get("fill"));
-            }
-        }
-    }
-    EXPECT_EQ(fillsByBank.size(), 4u);
-    for (const auto& [bank, fills] : fillsByBank) {
-        EXPECT_EQ(fills.size(), 1u) << bank;
-    }
-    EXPECT_EQ(svg.With("text", "bankmark").size(), 206u + 4u); // each I/O ball and the legend
-    // The legend counts used and free by bank (A2 and C8 are both in bank 0).
-    std::vector<std::string> counts;
-    for (const Element* text : svg.With("text", "bankcount")) {
-        counts.push_back(text->text);
-    }
-    EXPECT_EQ(counts.at(0),
-              "Bank 0 (top): 2 used, " + std::to_string(model->PinCount(0) - 2) + " free");
-    EXPECT_EQ(counts.at(1),
-              "Bank 1 (right): 0 used, " + std::to_string(model->PinCount(1)) + " free");
-    // Names that fit are written whole; a long one is cut, whole in the tooltip.
-    std::set<std::string> labels;
-    for (const Element* text : svg.With("text", "label")) {
-        labels.insert(text->text);
-    }
-    EXPECT_EQ(labels.count("clk"), 1u);
-    EXPECT_EQ(labels.count("a_rather_long_port_name[12]"), 0u);
-    ASSERT_NE(svg.Titled("A2: "), nullptr);
-    EXPECT_NE(svg.Titled("A2: ")->Get("class").find("assigned"), std::string::npos);
-    EXPECT_EQ(svg.With("polygon", "pin1").size(), 1u);
-}
-
-TEST_F(PlanPictures, TheNoLeadPackageMarksPinOneAndMirrorsFromBelow) {
-    auto model = Open("chipdb-u4k.txt", "sg48");
-    ASSERT_TRUE(model);
-    VnTool::DrawRequest request;
-    request.view = VnTool::DrawRequest::View::Package;
-    const Svg top = Draw(*model, request);
-    EXPECT_EQ(top.With("rect", "pad").size(), 48u);
-    std::size_t others = 0;
-    for (const Element* pad : top.With("rect", "pad")) {
-        others += pad->Has("other") ? 1 : 0;
-    }
-    EXPECT_EQ(others, 48u - model->Pins().size());
-    auto first = top.With("rect", "pin1");
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_TRUE(top.Titled("1: ") == first[0]);
-    const double width = top.With("rect", "body").at(0)->Number("width");
-    const double left = top.With("rect", "body").at(0)->Number("x");
-    EXPECT_LT(first[0]->Number("x"), left + width / 2);
-    request.bottom = true;
-    const Svg bottom = Draw(*model, request);
-    auto mirrored = bottom.With("rect", "pin1");
-    ASSERT_EQ(mirrored.size(), 1u);
-    EXPECT_GT(mirrored[0]->Number("x"), left + width / 2);
-}
-
 // The LED driver's pads of the 5k's sg48 and each one's pair, by a plain scan of the file:
 // the RGBn lines of the RGBA_DRV cell, and the sg48 pins on the same IO tile.
 std::map<std::string, std::string> ScanLedPads(const std::string& path,
@@ -489,14 +460,19 @@ std::map<std::string, std::string> ScanLedPads(const std::string& path,
     std::string section;
     std::map<std::string, std::string> pinAt;                 // "x y pio" -> pin name
     std::vector<std::pair<std::string, std::string>> drivers; // RGBn, "x y pio"
+    bool wanted = false;
     while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '.') {
+            section = line;
+            wanted = section == ".pins sg48" || section.find("RGBA_DRV") != std::string::npos;
+            continue;
+        }
+        if (!wanted) {
+            continue; // the bulk of the file is routing
+        }
         std::istringstream fields(line);
         std::string head;
         fields >> head;
-        if (!head.empty() && head[0] == '.') {
-            section = line;
-            continue;
-        }
         std::string x;
         std::string y;
         std::string pio;
@@ -518,7 +494,9 @@ std::map<std::string, std::string> ScanLedPads(const std::string& path,
     return pads;
 }
 
-TEST_F(PlanPictures, BothViewsMarkTheLedDriversPadsAndNameEachPinsPair) {
+// sg48, the no-lead package: both views mark the LED driver's pads and name each pin's
+// pair; pin 1 is marked and the view from below mirrors it.
+TEST_F(PlanPictures, TheNoLeadPackageMarksTheLedPadsPairsAndPinOneAndMirrorsFromBelow) {
     std::map<std::string, std::string> pairOf;
     const auto pads = ScanLedPads(SystemChipDb("chipdb-5k.txt"), pairOf);
     ASSERT_EQ(pads.size(), 3u);
@@ -559,13 +537,32 @@ TEST_F(PlanPictures, BothViewsMarkTheLedDriversPadsAndNameEachPinsPair) {
         banks.insert(text->text);
     }
     EXPECT_EQ(banks, (std::set<std::string>{"bank 0", "bank 1", "bank 2", "bank 3"}));
+
+    // Pin 1 is marked on the top-left side, and on the right seen from below.
+    EXPECT_EQ(package.With("rect", "pad").size(), 48u);
+    std::size_t others = 0;
+    for (const Element* pad : package.With("rect", "pad")) {
+        others += pad->Has("other") ? 1 : 0;
+    }
+    EXPECT_EQ(others, 48u - model->Pins().size());
+    auto first = package.With("rect", "pin1");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(package.Titled("1: ") == first[0]);
+    const double width = package.With("rect", "body").at(0)->Number("width");
+    const double left = package.With("rect", "body").at(0)->Number("x");
+    EXPECT_LT(first[0]->Number("x"), left + width / 2);
+    request.bottom = true;
+    const Svg bottom = Draw(*model, request);
+    auto mirrored = bottom.With("rect", "pin1");
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_GT(mirrored[0]->Number("x"), left + width / 2);
 }
 
 // ---- the commands ----------------------------------------------------------------------
 
 using PackageCommands = VnTest::ScratchTest;
 
-TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
+TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowWithTheSearchLit) {
     VnTest::Result result = Run({"floorplan", "--device", "1k", "--package", "tq144", "--view",
                                  "package", "--bottom", "--find", "Bank=3", "--svg", "p.svg"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -579,15 +576,6 @@ TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowAndRefusesABadView) {
     EXPECT_FALSE(lit.empty());
     for (const Element* pad : lit) {
         EXPECT_TRUE(pad->Has("bank3")) << pad->Get("class");
-    }
-
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"floorplan", "--view", "sideways"},
-          std::vector<std::string>{"floorplan", "--bottom"},
-          std::vector<std::string>{"pins", "show", "--view", "ball"}}) {
-        VnTest::Result refused = Run(bad);
-        EXPECT_EQ(refused.status, 2) << bad.back() << refused.err;
-        EXPECT_EQ(VnTest::LineCount(refused.err), 1) << refused.err;
     }
 }
 

@@ -14,9 +14,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -147,7 +150,13 @@ TEST_F(ToolProcess, BadUsageExitsWithTwoAndOneLineOfReason) {
         {"floorplan", "--find", "=3"},
         {"floorplan", "--find", "Bank=0", "--flags", "fuzzy"},
         {"floorplan", "--flags", "exact"},
+        // A search value that cannot be of the property's type.
+        {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "X=abc"},
+        {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Colour=red"},
         {"floorplan", "extra"},
+        {"floorplan", "--view", "sideways"},
+        {"floorplan", "--bottom"}, // a bottom view is the package's alone
+        {"pins", "show", "--view", "ball"},
         {"ngc-stub", "only-one.ngd"},
         {"ngc-new", "a.ngc", "design", "part"},
         {"ngd-sample"},
@@ -168,153 +177,119 @@ TEST_F(ToolProcess, BadUsageExitsWithTwoAndOneLineOfReason) {
         EXPECT_EQ(LineCount(result.err), 1) << shown << "\n" << result.err;
         EXPECT_TRUE(result.out.empty()) << shown << "\n" << result.out;
     }
+    EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
 }
 
 // ---- floorplan ------------------------------------------------------------------------
 
-// Drawn without a search and with one that matches nothing: every tile and pin, none lit.
-TEST_F(ToolProcess, FloorplanOfTheBundledDeviceDrawsEveryTileAndPin) {
-    Scan scan = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
-    for (bool search : {false, true}) {
-        std::vector<std::string> args = {"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB};
-        if (search) {
-            args.insert(args.end(), {"--find", "Name=NO-SUCH-PIN"});
-        }
+int CountPins(const Scan& scan, const std::function<bool(const ScannedPin&)>& wanted) {
+    return static_cast<int>(std::count_if(scan.pins.begin(), scan.pins.end(), wanted));
+}
+
+// What a search finds, against a plain scan of the chip database: the matches printed, the
+// pins lit and the pins drawn (--highlight-only leaves the others out); without a search,
+// or with one that matches nothing, every tile and pin is drawn and none lit.
+TEST_F(ToolProcess, FloorplanSearchesLightWhatAPlainScanFinds) {
+    const std::string eightK = SystemChipDb("chipdb-8k.txt");
+    ASSERT_FALSE(eightK.empty()) << "fpga-icestorm-chipdb is not installed (scripts/bootstrap)";
+    const Scan demo = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
+    const Scan ct256 = ScanChipDb(eightK, "ct256");
+    const std::regex teens("^1[0-9]");
+    const int teen =
+        CountPins(demo, [&](const auto& pin) { return std::regex_search(pin.name, teens); });
+    // The pin's own X is the value within 5 percent of which the wanted one must lie.
+    const int near =
+        CountPins(ct256, [](const auto& pin) { return std::abs(pin.x - 20) <= pin.x * 0.05; });
+    ASSERT_GT(near, CountPins(ct256, [](const auto& pin) { return pin.x == 20; }))
+        << "column 21 lies within 5 percent of 20";
+    const int top = CountPins(ct256, [&](const auto& pin) { return pin.y == ct256.height - 1; });
+    const int demoPins = static_cast<int>(demo.pins.size());
+    const int ct256Pins = static_cast<int>(ct256.pins.size());
+    struct Case {
+        std::vector<std::string> args;
+        const Scan& scan;
+        int matches; // -1: no search
+        int lit;
+        int drawn;
+        std::vector<std::string> says;
+    };
+    const std::string demoDb = VENLOMER_BUNDLED_CHIPDB;
+    const Case cases[] = {
+        {{"--chipdb", demoDb}, demo, -1, 0, demoPins, {"Device demo (10 x 12 tiles)"}},
+        {{"--chipdb", demoDb, "--find", "Name=NO-SUCH-PIN"},
+         demo,
+         0,
+         0,
+         demoPins,
+         {"Highlighted: 0 pins"}},
+        {{"--chipdb", demoDb, "--find", "Name=1[0-9]", "--flags", "regexp", "--highlight-only"},
+         demo,
+         teen,
+         teen,
+         teen,
+         {}},
+        {{"--chipdb", eightK, "--package", "ct256", "--find", "X=20", "--flags",
+          "within-5-percent"},
+         ct256,
+         near,
+         near,
+         ct256Pins,
+         {}},
+        // The default device; the bank matches too, and selecting it brings its pins along.
+        {{"--find", "Bank=0"},
+         ct256,
+         top + 1,
+         top,
+         ct256Pins,
+         {"package ct256", "Selected: " + std::to_string(top + 1) + " resources",
+          "Highlighted: " + std::to_string(top) + " pins"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "floorplan");
         Result result = Run(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_TRUE(Contains(result.out, "Device demo (10 x 12 tiles)")) << result.out;
-        EXPECT_TRUE(
-            Contains(result.out, "Floorplan written to " + (m_dir / "floorplan.svg").string()))
-            << result.out;
-        if (search) {
-            EXPECT_TRUE(Contains(result.out, ": 0 matches")) << result.out;
-            EXPECT_TRUE(Contains(result.out, "Highlighted: 0 pins")) << result.out;
+        std::vector<std::string> says = c.says;
+        says.push_back("Floorplan written to " + (m_dir / "floorplan.svg").string());
+        if (c.matches >= 0) {
+            says.push_back(": " + std::to_string(c.matches) + " match");
+        }
+        for (const std::string& line : says) {
+            EXPECT_TRUE(Contains(result.out, line)) << line << " in\n" << result.out;
         }
         SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
         ASSERT_TRUE(svg.wellFormed) << svg.error;
-        EXPECT_EQ(svg.tiles, scan.tiles);
-        EXPECT_EQ(svg.pins, static_cast<int>(scan.pins.size()));
-        EXPECT_EQ(svg.highlighted, 0);
+        EXPECT_EQ(svg.tiles, c.scan.tiles);
+        EXPECT_EQ(svg.pins, c.drawn);
+        EXPECT_EQ(svg.highlighted, c.lit);
     }
     EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg.part"));
 }
 
-TEST_F(ToolProcess, FloorplanFallsBackToTheBundledDeviceWithoutThePackage) {
-    Result result = Run({"floorplan", "--svg", "fallback.svg"},
-                        "VENLOMER_CHIPDB_DIR=" + (m_dir / "no-such-folder").string());
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, "bundled demo device")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "Device demo")) << result.out;
+// Without the package on the chip-database path, the bundled device; a refusal says why and
+// draws nothing.
+TEST_F(ToolProcess, FloorplanFallsBackToTheBundledDeviceAndRefusalsExitWithOne) {
+    Result fallback = Run({"floorplan", "--svg", "fallback.svg"},
+                          "VENLOMER_CHIPDB_DIR=" + (m_dir / "no-such-folder").string());
+    ASSERT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_TRUE(Contains(fallback.out, "bundled demo device")) << fallback.out;
+    EXPECT_TRUE(Contains(fallback.out, "Device demo")) << fallback.out;
     EXPECT_TRUE(ParseSvg(m_dir / "fallback.svg").wellFormed);
-}
 
-TEST_F(ToolProcess, ARegexpSearchHighlightsThePinsWhoseNameItMatchesFromTheStart) {
-    Scan scan = ScanChipDb(VENLOMER_BUNDLED_CHIPDB, "");
-    std::regex pattern("^1[0-9]");
-    int expected = 0;
-    for (const auto& pin : scan.pins) {
-        expected += std::regex_search(pin.name, pattern) ? 1 : 0;
+    std::ofstream(m_dir / "bad.txt") << ".device x 4 4 0\n.io_tile 9 9\n";
+    const std::string demo = VENLOMER_BUNDLED_CHIPDB;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--chipdb", "bad.txt"}, "bad.txt:2: .io_tile outside the device grid"},
+        {{"--chipdb", demo, "--package", "qfn999"}, "no package \"qfn999\""},
+        {{"--chipdb", demo, "--svg", "missing-folder/x.svg"}, "cannot write"}};
+    for (auto [args, why] : refused) {
+        args.insert(args.begin(), "floorplan");
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1) << why;
+        EXPECT_TRUE(Contains(result.err, why)) << result.err;
     }
-    ASSERT_GT(expected, 0);
-    Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Name=1[0-9]",
-                         "--flags", "regexp", "--highlight-only"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, ": " + std::to_string(expected) + " matches")) << result.out;
-    SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
-    ASSERT_TRUE(svg.wellFormed) << svg.error;
-    // --highlight-only leaves the other pins out of the picture.
-    EXPECT_EQ(svg.pins, expected);
-    EXPECT_EQ(svg.highlighted, expected);
-}
-
-TEST_F(ToolProcess, AWithinFivePercentSearchOnXTakesTheNeighbouringColumns) {
-    std::string chipDb = SystemChipDb("chipdb-8k.txt");
-    std::string package = chipDb.empty() ? "" : "ct256";
-    int wanted = chipDb.empty() ? 8 : 20;
-    if (chipDb.empty()) {
-        chipDb = VENLOMER_BUNDLED_CHIPDB;
-    }
-    Scan scan = ScanChipDb(chipDb, package);
-    int expected = 0;
-    int exact = 0;
-    for (const auto& pin : scan.pins) {
-        // The pin's own X is the value within 5 percent of which the wanted one must lie.
-        expected += (wanted >= pin.x - pin.x * 0.05 && pin.x + pin.x * 0.05 >= wanted) ? 1 : 0;
-        exact += pin.x == wanted ? 1 : 0;
-    }
-    std::vector<std::string> args = {
-        "floorplan", "--chipdb",        chipDb, "--find", "X=" + std::to_string(wanted),
-        "--flags",   "within-5-percent"};
-    if (!package.empty()) {
-        args.insert(args.end(), {"--package", package});
-        EXPECT_GT(expected, exact) << "column 21 lies within 5 percent of 20";
-    }
-    Result result = Run(args);
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, ": " + std::to_string(expected) + " match")) << result.out;
-    SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
-    ASSERT_TRUE(svg.wellFormed) << svg.error;
-    EXPECT_EQ(svg.highlighted, expected);
-}
-
-TEST_F(ToolProcess, ABankSearchOnTheDefaultDeviceSelectsThePinsBelowTheBank) {
-    std::string chipDb = SystemChipDb("chipdb-8k.txt");
-    if (chipDb.empty()) {
-        GTEST_SKIP() << "fpga-icestorm-chipdb is not installed";
-    }
-    Scan scan = ScanChipDb(chipDb, "ct256");
-    int top = 0;
-    for (const auto& pin : scan.pins) {
-        top += pin.y == scan.height - 1 ? 1 : 0;
-    }
-    ASSERT_GT(top, 0);
-    Result result = Run({"floorplan", "--find", "Bank=0", "--svg", "bank0.svg"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, "package ct256")) << result.out;
-    // The bank itself matches too; selecting it brings its pins along.
-    EXPECT_TRUE(Contains(result.out, ": " + std::to_string(top + 1) + " matches")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "Selected: " + std::to_string(top + 1) + " resources"))
-        << result.out;
-    EXPECT_TRUE(Contains(result.out, "Highlighted: " + std::to_string(top) + " pins"))
-        << result.out;
-    SvgCounts svg = ParseSvg(m_dir / "bank0.svg");
-    ASSERT_TRUE(svg.wellFormed) << svg.error;
-    EXPECT_EQ(svg.tiles, scan.tiles);
-    EXPECT_EQ(svg.pins, static_cast<int>(scan.pins.size()));
-    EXPECT_EQ(svg.highlighted, top);
-}
-
-TEST_F(ToolProcess, FloorplanRefusalsExitWithOneAndSayWhy) {
-    {
-        std::ofstream(m_dir / "bad.txt") << ".device x 4 4 0\n.io_tile 9 9\n";
-        Result result = Run({"floorplan", "--chipdb", (m_dir / "bad.txt").string()});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "bad.txt:2: .io_tile outside the device grid"))
-            << result.err;
-        EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
-    }
-    {
-        Result result =
-            Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--package", "qfn999"});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "no package \"qfn999\"")) << result.err;
-    }
-    {
-        Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--svg",
-                             (m_dir / "missing-folder" / "x.svg").string()});
-        EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(Contains(result.err, "cannot write")) << result.err;
-    }
-}
-
-TEST_F(ToolProcess, ASearchValueThatCannotBeOfThePropertysTypeIsBadUsage) {
-    for (const char* find : {"X=abc", "Colour=red"}) {
-        Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", find});
-        EXPECT_EQ(result.status, 2) << find;
-        EXPECT_EQ(LineCount(result.err), 1) << result.err;
-        EXPECT_TRUE(result.out.empty()) << result.out;
-        EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
-    }
+    EXPECT_FALSE(fs::exists(m_dir / "floorplan.svg"));
 }
 
 // The Clock column prints "yes" and "no"; the search takes the words it prints. A small
@@ -346,11 +321,7 @@ TEST_F(ToolProcess, PinsShowFindsTheClockPortsByTheWordTheTablePrints) {
     EXPECT_TRUE(Contains(neither.err, "Clock is yes or no")) << neither.err;
 }
 
-} // namespace
-
 // ---- netlist stubs --------------------------------------------------------------------
-
-namespace {
 
 // One column of the first row a query answers, or "" without a row.
 std::string QueryText(const fs::path& database, const std::string& sql) {
@@ -379,14 +350,12 @@ StubContent ReadStub(const fs::path& file) {
             QueryText(file, "SELECT name FROM nmod_block ORDER BY id")};
 }
 
-} // namespace
-
-TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
+// From the sample netlist or from four names. An existing stub counts as done and is not
+// touched; each refusal says why without --verbose and writes nothing.
+TEST_F(ToolProcess, AStubIsMadeFromTheSampleOrFromFourNamesAndEveryRefusalSaysWhy) {
     Result sample = Run({"ngd-sample", "top.ngd", "--design", "top", "--part", "iCE40HX1K-TQ144",
                          "--block", "top_root"});
     ASSERT_EQ(sample.status, 0) << sample.err;
-    ASSERT_TRUE(fs::exists(m_dir / "top.ngd"));
-
     Result stub = Run({"--verbose", "ngc-stub", "top.ngd", "top.ngc"});
     ASSERT_EQ(stub.status, 0) << stub.err;
     EXPECT_TRUE(Contains(stub.out, "written to top.ngc")) << stub.out;
@@ -396,8 +365,6 @@ TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
     EXPECT_EQ(content.design, "top");
     EXPECT_EQ(content.part, "iCE40HX1K-TQ144");
     EXPECT_EQ(content.block, "top_root");
-
-    // An existing stub counts as done and is not touched.
     auto written = fs::last_write_time(m_dir / "top.ngc");
     Result again = Run({"ngc-stub", "top.ngd", "top.ngc"});
     EXPECT_EQ(again.status, 0) << again.err;
@@ -405,35 +372,32 @@ TEST_F(ToolProcess, AStubIsMadeFromTheSampleNetlistWithItsThreeNames) {
     EXPECT_FALSE(Contains(again.err, "Parttype")) << again.err;
     EXPECT_EQ(fs::last_write_time(m_dir / "top.ngc"), written);
 
-    // The sample is never written over.
-    Result sampleAgain = Run({"ngd-sample", "top.ngd"});
-    EXPECT_EQ(sampleAgain.status, 1);
-    EXPECT_TRUE(Contains(sampleAgain.err, "exists already")) << sampleAgain.err;
-}
-
-TEST_F(ToolProcess, AStubFromAMissingOrForeignNetlistIsRefusedWithTheLibrarysReason) {
-    Result missing = Run({"ngc-stub", "missing.ngd", "out.ngc"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(Contains(missing.err, "The ngd file \"missing.ngd\" was not found")) << missing.err;
-    EXPECT_FALSE(fs::exists(m_dir / "out.ngc"));
-
-    std::ofstream(m_dir / "text.ngd") << "not a database\n";
-    Result foreign = Run({"ngc-stub", "text.ngd", "out.ngc"});
-    EXPECT_EQ(foreign.status, 1);
-    EXPECT_TRUE(Contains(foreign.err, "text.ngd")) << foreign.err;
-    EXPECT_FALSE(fs::exists(m_dir / "out.ngc"));
-}
-
-TEST_F(ToolProcess, AStubIsMadeFromFourNamesInTheirOrder) {
     Result made = Run({"ngc-new", "n.ngc", "design_d", "part_p", "block_b"});
     ASSERT_EQ(made.status, 0) << made.err;
-    StubContent content = ReadStub(m_dir / "n.ngc");
+    content = ReadStub(m_dir / "n.ngc");
     EXPECT_EQ(content.design, "design_d");
     EXPECT_EQ(content.part, "part_p");
     EXPECT_EQ(content.block, "block_b");
 
-    Result again = Run({"ngc-new", "n.ngc", "other", "part", "block"});
-    EXPECT_EQ(again.status, 1);
+    std::ofstream(m_dir / "text.ngd") << "not a database\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"ngd-sample", "top.ngd"}, "exists already"}, // the sample is never written over
+        {{"ngc-stub", "missing.ngd", "out.ngc"}, "The ngd file \"missing.ngd\" was not found"},
+        {{"ngc-stub", "text.ngd", "out.ngc"}, "text.ngd"},
+        {{"ngc-stub", "", "out.ngc"}, "file name is empty"},
+        {{"ngc-stub", "text.ngd", ""}, "file name is empty"},
+        {{"ngc-new", "", "d", "p", "b"}, "file name is empty"},
+        {{"ngc-new", "n.ngc", "other", "part", "block"}, "n.ngc"}};
+    for (const auto& [args, why] : refused) {
+        Result result = Run(args);
+        EXPECT_EQ(result.status, 1) << why;
+        EXPECT_TRUE(Contains(result.err, why)) << result.err;
+        // A pointer to the library's message only where the library gave one.
+        EXPECT_TRUE(!Contains(result.err, "message above") ||
+                    Contains(result.err, "[library error]"))
+            << result.err;
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "out.ngc"));
     EXPECT_EQ(ReadStub(m_dir / "n.ngc").design, "design_d");
 }
 
@@ -466,7 +430,9 @@ TEST_F(ToolProcess, OfConcurrentRunsWritingOneStubOnlyTheOneWhoseDesignLandedSuc
 
 // ---- project files --------------------------------------------------------------------
 
-TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProject) {
+// Named by option or by the environment; a project without a translation view below its
+// default one has a constraints file but no netlist database.
+TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProjectOrAreRefused) {
     std::ofstream(m_dir / "top.prj") << "project \"/work/top/top.zam\"\n"
                                         "view synth VIEW_Synthesis\n"
                                         "view xlate VIEW_Translation\n"
@@ -480,35 +446,26 @@ TEST_F(ToolProcess, ProjectFilesComeFromTheSampleHostsProject) {
     Result byOption = Run({"project-files", "--project", "top.prj"});
     EXPECT_EQ(byOption.status, 0) << byOption.err;
     EXPECT_EQ(byOption.out, expected);
-
     Result byEnvironment =
         Run({"--verbose", "project-files"}, "VENLOMER_PROJECT=" + (m_dir / "top.prj").string());
     EXPECT_EQ(byEnvironment.status, 0) << byEnvironment.err;
     EXPECT_EQ(byEnvironment.out, expected);
     EXPECT_TRUE(Contains(byEnvironment.err, "NGD File /work/top/top.ngd")) << byEnvironment.err;
-}
 
-TEST_F(ToolProcess, ProjectFilesWithoutAFullProjectAreRefused) {
     Result none = Run({"project-files"}, "-u VENLOMER_PROJECT");
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(Contains(none.err, "no project open")) << none.err;
-
-    // A project whose default view has no translation view below it: the project and the
-    // constraints file are found, the netlist database is not.
     std::ofstream(m_dir / "half.prj") << "project \"/p/half.zam\"\n"
                                          "view synth VIEW_Synthesis\n"
                                          "default synth\n"
                                          "unit synth DESUT_UCF \"/p/\" \"half.ucf\"\n";
     Result half = Run({"project-files", "--project", "half.prj"});
     EXPECT_EQ(half.status, 1);
-    EXPECT_TRUE(Contains(half.out, "Project file:     /p/half.zam\n")) << half.out;
-    EXPECT_TRUE(Contains(half.out, "Constraints file: /p/half.ucf\n")) << half.out;
-    EXPECT_TRUE(Contains(half.out, "Netlist database: \n")) << half.out;
+    EXPECT_EQ(half.out, "Project file:     /p/half.zam\nConstraints file: /p/half.ucf\n"
+                        "Netlist database: \n");
 }
 
 // ---- colours --------------------------------------------------------------------------
-
-namespace {
 
 struct PrintedScheme {
     int colours = 0;  // every colour line printed
@@ -549,26 +506,20 @@ PrintedScheme ReadPrintedScheme(const std::string& out) {
     return scheme;
 }
 
-} // namespace
-
-TEST_F(ToolProcess, ColorsPrintsTheLoadedSchemeAndDrawsOneSwatchPerColour) {
-    Result result = Run({"colors", "--svg", "scheme.svg"});
+// Without the data path, the program finds the scheme installed beside it.
+TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndTheFloorplanPaintsWithIt) {
+    Result result = Run({"colors", "--svg", "scheme.svg"}, "-u VENLOMER_DATA_PATH");
     ASSERT_EQ(result.status, 0) << result.err;
     std::smatch match;
     ASSERT_TRUE(std::regex_search(result.out, match,
                                   std::regex("Colour scheme: read from (.*rareroded\\.acd)\n")))
         << result.out;
-    EXPECT_TRUE(fs::exists(match[1].str()));
+    EXPECT_EQ(fs::path(match[1].str()), fs::path(VENLOMER_TOOL_PATH).parent_path().parent_path() /
+                                            "share" / "venlomer" / "rareroded.acd");
     PrintedScheme scheme = ReadPrintedScheme(result.out);
     EXPECT_TRUE(scheme.countsAgree) << result.out;
     EXPECT_EQ(scheme.colours, scheme.declared);
     EXPECT_GT(scheme.colours, 3);
-    // The roles the floorplan colours by are in the default scheme.
-    for (const char* type : {"SLICE", "TB_IO", "LR_IO", "BRAM"}) {
-        EXPECT_TRUE(std::regex_search(result.out,
-                                      std::regex(std::string("\n  ") + type + " +#[0-9a-f]{6}\n")))
-            << type;
-    }
 
     std::string svgText = Slurp(m_dir / "scheme.svg");
     SvgCounts svg = ParseSvg(m_dir / "scheme.svg");
@@ -578,33 +529,22 @@ TEST_F(ToolProcess, ColorsPrintsTheLoadedSchemeAndDrawsOneSwatchPerColour) {
         ++swatches;
     }
     EXPECT_EQ(swatches, scheme.colours);
-}
 
-TEST_F(ToolProcess, ColorsSaysWhenTheSchemeFileIsRejected) {
-    std::ofstream(m_dir / "rareroded.acd") << "this is not a key file\n";
-    Result result = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, (m_dir / "rareroded.acd").string() + " was rejected"))
-        << result.out;
-    EXPECT_TRUE(Contains(result.out, "Generic colours (0):")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "  tile                 (none)")) << result.out;
-}
-
-TEST_F(ToolProcess, FloorplanColoursEveryRoleWithTheSchemesColour) {
-    Result scheme = Run({"colors"});
-    ASSERT_EQ(scheme.status, 0) << scheme.err;
-    // The colour printed on the line "  NAME  #rrggbb" that follows the group's header.
+    // The floorplan colours every role with the colour printed on the line "  NAME  #rrggbb"
+    // that follows the role's group header.
     auto colourOf = [&](const std::string& group, const std::string& name) {
-        std::size_t from = scheme.out.find(group);
-        std::smatch match;
-        std::string rest = from == std::string::npos ? "" : scheme.out.substr(from);
+        std::size_t from = result.out.find(group);
+        std::smatch found;
+        std::string rest = from == std::string::npos ? "" : result.out.substr(from);
         std::regex line("\n  " + name + " +(#[0-9a-f]{6})\n");
-        return std::regex_search(rest, match, line) ? match[1].str() : std::string("?");
+        return std::regex_search(rest, found, line) ? found[1].str() : std::string("?");
     };
-    Result result = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Bank=0"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    SvgCounts svg = ParseSvg(m_dir / "floorplan.svg");
+    Result plan = Run({"floorplan", "--chipdb", VENLOMER_BUNDLED_CHIPDB, "--find", "Bank=0"},
+                      "-u VENLOMER_DATA_PATH");
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    svg = ParseSvg(m_dir / "floorplan.svg");
     ASSERT_TRUE(svg.wellFormed) << svg.error;
+    // A role missing from the scheme reads "?", which no fill is.
     using Fills = std::set<std::string>;
     EXPECT_EQ(svg.fillsByClass["tile logic"], Fills{colourOf("Tile types", "SLICE")});
     EXPECT_EQ(svg.fillsByClass["tile ramb"], Fills{colourOf("Tile types", "BRAM")});
@@ -618,11 +558,14 @@ TEST_F(ToolProcess, FloorplanColoursEveryRoleWithTheSchemesColour) {
                      colourOf("IO bank colours", "3")}));
 }
 
-TEST_F(ToolProcess, TheProgramFindsTheSchemeBesideItWithoutTheDataPath) {
-    Result result = Run({"colors"}, "-u VENLOMER_DATA_PATH");
-    ASSERT_EQ(result.status, 0) << result.err;
-    fs::path beside =
-        fs::path(VENLOMER_TOOL_PATH).parent_path().parent_path() / "share" / "venlomer";
-    EXPECT_TRUE(Contains(result.out, "read from " + (beside / "rareroded.acd").string()))
+TEST_F(ToolProcess, ColorsSaysWhenTheSchemeFileIsRejected) {
+    std::ofstream(m_dir / "rareroded.acd") << "this is not a key file\n";
+    Result result = Run({"colors"}, "VENLOMER_DATA_PATH=" + m_dir.string());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, (m_dir / "rareroded.acd").string() + " was rejected"))
         << result.out;
+    EXPECT_TRUE(Contains(result.out, "Generic colours (0):")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "  tile                 (none)")) << result.out;
 }
+
+} // namespace
