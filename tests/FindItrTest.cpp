@@ -383,31 +383,20 @@ TEST(FindItr, AHolderThatEditsTheListAheadIsFollowedAsTheListNowStands) {
     }
 }
 
-TEST(FindItr, AnswersItselfAndItsCounterAndHoldsItsArguments) {
+TEST(FindItr, AnswersItselfAndItsCounterHoldsItsArgumentsAndKeepsItsSlots) {
     Holders h;
     h.Bank(1);
     auto underlying = h.Itr();
     auto wanted = Int(1);
-    int before = -1;
-    static_cast<CommonI::IRefCount*>(wanted->GetInterface(CommonI::IID_IRefCount))
-        ->GetRefCount(before);
+    const int before = VnTest::CountOf(wanted.Get());
     auto found = FindItr::CreateInstance(underlying, "Bank", Wanted(wanted), 0);
-    CitI::IInterface* counter = found->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(found.Get()), counter}) {
-        EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyHolderItr), found.Get());
-        EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), found.Get());
-        EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-        EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyItr), nullptr);
-    }
-    int held = -1;
-    static_cast<CommonI::IRefCount*>(wanted->GetInterface(CommonI::IID_IRefCount))
-        ->GetRefCount(held);
-    EXPECT_EQ(held, before + 1);
+    VnTest::ExpectCountedIdentity(found.Get(), {VnI::IID_IPropertyHolderItr},
+                                  {VnI::IID_IPropertyItr});
+    EXPECT_EQ(VnTest::CountOf(wanted.Get()), before + 1);
     found.Reset();
-    static_cast<CommonI::IRefCount*>(wanted->GetInterface(CommonI::IID_IRefCount))
-        ->GetRefCount(held);
-    EXPECT_EQ(held, before);
+    EXPECT_EQ(VnTest::CountOf(wanted.Get()), before);
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &FindItr::CurrentItem, &FindItr::First, &FindItr::Next,
+                                  &FindItr::IsEnd));
 }
 
 TEST(FindItr, DumpPrintsItsFourMembers) {
@@ -427,13 +416,4 @@ TEST(FindItr, DumpPrintsItsFourMembers) {
         EXPECT_EQ(m.revision, "$Revision: 1.4 $");
         EXPECT_EQ(m.severity, Port::Severity::Status);
     }
-}
-
-TEST(FindItr, SlotOrderIsTheContract) {
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&FindItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&FindItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&FindItr::First), 4);
-    EXPECT_EQ(SlotOf(&FindItr::Next), 5);
-    EXPECT_EQ(SlotOf(&FindItr::IsEnd), 6);
 }

@@ -70,7 +70,8 @@ TEST(PropertyHolder, StoresUnderANewNameAndAppendsItToTheList) {
     auto bank = Int(12);
     EXPECT_EQ(pin.AddProperty("Bank", bank, false), 1);
     EXPECT_EQ(pin.AddProperty("Site", Text("A3"), true), 1);
-    EXPECT_EQ(schema.GetNumNames(), 2);
+    EXPECT_EQ(pin.AddProperty("Short", Int(1)), 1);
+    EXPECT_EQ(schema.GetNumNames(), 3);
     EXPECT_EQ(schema.Contains("Bank"), 0);
     ASSERT_NE(schema.GetPropertyName(0), nullptr);
     ASSERT_NE(schema.GetPropertyName(1), nullptr);
@@ -78,11 +79,13 @@ TEST(PropertyHolder, StoresUnderANewNameAndAppendsItToTheList) {
     EXPECT_FALSE(schema.GetPropertyName(0)->IsVisible());
     EXPECT_EQ(schema.GetPropertyName(1)->GetType(), VnI::STRING_TYPE);
     EXPECT_TRUE(schema.GetPropertyName(1)->IsVisible());
+    ASSERT_NE(schema.GetPropertyName(2), nullptr);
+    EXPECT_TRUE(schema.GetPropertyName(2)->IsVisible()) << "the short add is visible";
     EXPECT_EQ(bank->GetIndex(), 0);
     const auto site = pin.GetPropertyByName("Site");
     ASSERT_TRUE(site);
     EXPECT_EQ(site->GetIndex(), 1);
-    EXPECT_EQ(pin.GetNumProperties(), 2);
+    EXPECT_EQ(pin.GetNumProperties(), 3);
     EXPECT_EQ(pin.GetPropertyByName("Bank").Get(), bank.Get());
     EXPECT_EQ(CountOf(bank.Get()), 2);
     EXPECT_EQ(pin.GetPropertyByName("bank"), nullptr) << "names are case-sensitive";
@@ -97,12 +100,7 @@ TEST(PropertyHolder, AnEnumeratedPropertyHandsItsValuesToTheList) {
     VnI::IPropertyName* name = schema.GetPropertyName(0);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetType(), VnI::ENUM_TYPE);
-    std::vector<std::string> values;
-    auto it = name->GetPossibleValues();
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        values.push_back(it->CurrentItem().str());
-    }
-    EXPECT_EQ(values, (std::vector<std::string>{"LVCMOS33", "LVDS"}));
+    EXPECT_EQ(VnTest::Walk(name->GetPossibleValues()), standards);
 }
 
 TEST(PropertyHolder, ReplacingKeepsTheCountAndRetiresTheOldProperty) {
@@ -146,17 +144,6 @@ TEST(PropertyHolder, RefusesANullPropertyAndWorksWithoutANameList) {
     EXPECT_EQ(schemaless.GetPropertyByName("Bank"), nullptr);
     EXPECT_EQ(schemaless.GetNumProperties(), 0);
     EXPECT_TRUE(Shown(schemaless).empty());
-}
-
-TEST(PropertyHolder, TheShortAddIsVisibleAndTheLongOneKeepsItsFlag) {
-    PropertyNameList schema;
-    Pin pin(&schema);
-    pin.AddProperty("Shown", Int(1));
-    pin.AddProperty("Hidden", Int(2), false);
-    ASSERT_NE(schema.GetPropertyName(0), nullptr);
-    ASSERT_NE(schema.GetPropertyName(1), nullptr);
-    EXPECT_TRUE(schema.GetPropertyName(0)->IsVisible());
-    EXPECT_FALSE(schema.GetPropertyName(1)->IsVisible());
 }
 
 TEST(PropertyHolder, RemovingEmptiesTheSlotAndKeepsTheName) {
@@ -281,16 +268,12 @@ TEST(PropertyHolder, KeepsTheSelectedFlagAndTheTreeNode) {
     EXPECT_EQ(pin.GetParentTreeNode(), nullptr);
 }
 
-TEST(PropertyHolder, TitlesAndDisplayName) {
+TEST(PropertyHolder, AnswersOnlyItsOwnInterfaceAndIsNotCounted) {
     EXPECT_EQ(PropertyHolder::GetNameTitle(), StringBase<char>("Name"));
     EXPECT_EQ(PropertyHolder::GetBridgeIDTitle(), StringBase<char>("Bridge ID"));
     EXPECT_EQ(PropertyHolder::GetHighlightColorTitle(), StringBase<char>("Highlight Color"));
     Pin pin(nullptr);
     EXPECT_EQ(pin.GetDisplayName(), StringBase<char>("P1"));
-}
-
-TEST(PropertyHolder, AnswersOnlyItsOwnInterfaceAndIsNotCounted) {
-    Pin pin(nullptr);
     VnI::IPropertyHolder* asHolder = &pin;
     EXPECT_EQ(pin.GetInterface(VnI::IID_IPropertyHolder), asHolder);
     EXPECT_EQ(pin.GetInterface(CitI::IID_IInterface), asHolder);
@@ -326,20 +309,16 @@ TEST(PropertyHolder, DumpPrintsThreeLinesFromItsUnit) {
 TEST(PropertyHolder, SlotOrderIsTheContract) {
     using VnI::IPropertyHolder;
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetName), 3);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetDisplayName), 4);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetProperties), 5);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetNumProperties), 6);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetPropertyByName), 7);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::AddProperty), 8);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::RemoveProperty), 9);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetParentTreeNode), 10);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::SetParentTreeNode), 11);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::IsSelected), 12);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::SetSelected), 13);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetPropertyNames), 14);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetType), 15);
+    EXPECT_TRUE(
+        VnTest::SlotsFrom(3, &IPropertyHolder::GetName, &IPropertyHolder::GetDisplayName,
+                          &IPropertyHolder::GetProperties, &IPropertyHolder::GetNumProperties,
+                          &IPropertyHolder::GetPropertyByName, &IPropertyHolder::AddProperty,
+                          &IPropertyHolder::RemoveProperty, &IPropertyHolder::GetParentTreeNode,
+                          &IPropertyHolder::SetParentTreeNode, &IPropertyHolder::IsSelected,
+                          &IPropertyHolder::SetSelected, &IPropertyHolder::GetPropertyNames,
+                          &IPropertyHolder::GetType));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &VnI::IPropertyItr::CurrentItem, &VnI::IPropertyItr::First,
+                                  &VnI::IPropertyItr::Next, &VnI::IPropertyItr::IsEnd));
     using ShortAdd =
         std::int64_t (PropertyHolder::*)(const StringBase<char>&, const RefCountPtr<IProperty>&);
     using LongAdd = std::int64_t (PropertyHolder::*)(const StringBase<char>&,
@@ -370,24 +349,21 @@ TEST(PropertyItr, SkipsEmptySlotsAndHiddenProperties) {
 
 TEST(PropertyItr, ShowsHiddenPropertiesWhenAsked) {
     Vn::Eng::PropertyItr::Slots slots{Int(1), nullptr, Int(2, false)};
-    auto it = Vn::Eng::PropertyItr::CreateInstance(&slots, true);
-    std::vector<IProperty*> seen;
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        seen.push_back(it->CurrentItem().Get());
-    }
-    EXPECT_EQ(seen, (std::vector<IProperty*>{slots[0].Get(), slots[2].Get()}));
+    EXPECT_EQ(VnTest::Walk(Vn::Eng::PropertyItr::CreateInstance(&slots, true)),
+              (std::vector<RefCountPtr<IProperty>>{slots[0], slots[2]}));
 }
 
-TEST(PropertyItr, AnEmptyHolderEndsAtOnceAndNextAtTheEndFails) {
-    Pin pin(nullptr);
-    auto it = pin.GetProperties();
-    EXPECT_EQ(it->First(), 1);
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_EQ(it->Next(), 0);
-    EXPECT_EQ(it->CurrentItem(), nullptr);
-}
+TEST(PropertyItr, AnEmptyHolderEndsAtOnceAndAFreshIteratorStandsOnSlotZeroUntilFirst) {
+    Pin empty(nullptr);
+    auto none = empty.GetProperties();
+    EXPECT_EQ(CountOf(none.Get()), 1);
+    VnTest::ExpectCountedIdentity(none.Get(), {VnI::IID_IPropertyItr},
+                                  {VnI::IID_IPropertyHolderItr});
+    EXPECT_EQ(none->First(), 1);
+    EXPECT_TRUE(none->IsEnd());
+    EXPECT_EQ(none->Next(), 0);
+    EXPECT_EQ(none->CurrentItem(), nullptr);
 
-TEST(PropertyItr, AFreshIteratorStandsOnSlotZeroUntilFirst) {
     PropertyNameList schema;
     Pin pin(&schema);
     pin.AddProperty("Gone", Int(1));
@@ -417,23 +393,4 @@ TEST(PropertyItr, SurvivesTheHolderGrowingItsSlots) {
     ASSERT_EQ(seen.size(), 100u);
     EXPECT_EQ(seen.front(), 0);
     EXPECT_EQ(seen.back(), 99);
-}
-
-TEST(PropertyItr, AnswersItselfAndItsCounter) {
-    Pin pin(nullptr);
-    auto it = pin.GetProperties();
-    CitI::IInterface* counter = it->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(it.Get()), counter}) {
-        EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyItr), it.Get());
-        EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), it.Get());
-        EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-        EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyHolderItr), nullptr);
-    }
-    EXPECT_EQ(CountOf(it.Get()), 1);
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::First), 4);
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::Next), 5);
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::IsEnd), 6);
 }

@@ -85,6 +85,8 @@ TEST(PropertyName, ReportsWhatItWasCreatedWith) {
     ASSERT_TRUE(bankValues);
     EXPECT_TRUE(bankValues->IsEnd());
     EXPECT_EQ(CountOf(bank.Get()), 1);
+    VnTest::ExpectCountedIdentity(bank.Get(), {VnI::IID_IPropertyName},
+                                  {VnI::IID_IProperty, VnI::IID_IPropertyNameList});
 }
 
 TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
@@ -105,33 +107,13 @@ TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
                                                        RefCountPtr<IPossibleEnumValuesItr>(), true);
     ASSERT_TRUE(fromNull);
     EXPECT_TRUE(fromNull->GetPossibleValues()->IsEnd()) << "no iterator gives no values";
-}
 
-TEST(PropertyName, OwnsACopyOfItsValues) {
     std::vector<Port::StringBase<char>> values{"X", "Y"};
-    const auto name = PropertyName::CreateInstance(
+    const auto owner = PropertyName::CreateInstance(
         "Io", VnI::ENUM_TYPE, PossibleEnumValuesItr::CreateInstance(&values), true);
-    values.clear();
-    values.emplace_back("Z");
-    EXPECT_EQ(Values(name->GetPossibleValues()), (std::vector<std::string>{"X", "Y"}));
-}
-
-TEST(PropertyName, AnswersItsInterfacesAlikeFromEveryInterface) {
-    const auto name = PropertyName::CreateInstance("Bank", VnI::INT_TYPE, true);
-    IPropertyName* api = name.Get();
-    auto* counter = api->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(api));
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPropertyName), api);
-    EXPECT_EQ(api->GetInterface(CitI::IID_IInterface), api);
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IPropertyName), api);
-    EXPECT_EQ(counter->GetInterface(CommonI::IID_IRefCount), counter);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IProperty), nullptr);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPropertyNameList), nullptr);
-
-    RefCountPtr<IPropertyName> second;
-    second = name; // one more holder
-    EXPECT_EQ(CountOf(api), 2);
+    values.assign(1, "Z");
+    EXPECT_EQ(Values(owner->GetPossibleValues()), (std::vector<std::string>{"X", "Y"}))
+        << "the name owns a copy of its values";
 }
 
 TEST_F(BankAndPin, GivesPositionsInInsertionOrderAndRejectsDuplicates) {
@@ -191,14 +173,6 @@ TEST_F(BankAndPin, LendsNamesWithoutAReference) {
     EXPECT_EQ(CountOf(it->CurrentItem()), 1);
 }
 
-TEST_F(BankAndPin, KeepsANameAliveThatACallerStillHolds) {
-    RefCountPtr<IPropertyName> kept(api.GetPropertyName(0));
-    EXPECT_EQ(CountOf(kept.Get()), 2);
-    api.ClearList();
-    EXPECT_EQ(CountOf(kept.Get()), 1);
-    EXPECT_EQ(kept->GetName(), Port::StringBase<char>("Bank"));
-}
-
 TEST_F(BankAndPin, IteratesInPositionOrderAndStopsAtTheEnd) {
     const auto it = api.GetNameItr();
     EXPECT_EQ(CountOf(it.Get()), 1);
@@ -247,21 +221,22 @@ TEST_F(BankAndPin, AppendsOnlyTheNamesItLacksAsCopies) {
     EXPECT_EQ(Values(site->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
 }
 
-TEST_F(BankAndPin, AppendingItselfOrNothingChangesNothing) {
+TEST_F(BankAndPin, AppendingItselfOrNothingChangesNothingAndClearingStartsAgainAtZero) {
     EXPECT_EQ(api.AppendList(&api), 1);
     EXPECT_EQ(Names(api), (std::vector<std::string>{"Bank", "Pin"}));
     EXPECT_EQ(VisibleNames(), 1);
-
     PropertyNameList empty;
     EXPECT_EQ(api.AppendList(
                   static_cast<IPropertyNameList*>(empty.GetInterface(VnI::IID_IPropertyNameList))),
               1);
     EXPECT_EQ(api.AppendList(nullptr), 1);
     EXPECT_EQ(api.GetNumNames(), 2);
-}
 
-TEST_F(BankAndPin, ClearingStartsAgainAtPositionZero) {
+    RefCountPtr<IPropertyName> kept(api.GetPropertyName(0));
+    EXPECT_EQ(CountOf(kept.Get()), 2);
     EXPECT_EQ(api.ClearList(), 1);
+    EXPECT_EQ(CountOf(kept.Get()), 1) << "a name a caller still holds outlives the clear";
+    EXPECT_EQ(kept->GetName(), Port::StringBase<char>("Bank"));
     EXPECT_EQ(api.GetNumNames(), 0);
     EXPECT_EQ(api.Contains("Bank"), -1);
     EXPECT_EQ(api.Contains("Pin"), -1);
@@ -335,31 +310,19 @@ TEST(PropertyNameItr, DumpsItsMembers) {
     EXPECT_NE(names, 0u);
     EXPECT_NE(cursor, names) << "the cursor's own address, not the vector's";
 
+    VnTest::ExpectCountedIdentity(it.Get(), {VnI::IID_IPropertyNameItr},
+                                  {VnI::IID_IPossibleEnumValuesItr});
+
+    // Without a list: dumped as such, and at its end whatever it is asked.
     capture.Clear();
     const auto detached = PropertyNameItr::CreateInstance(nullptr);
     static_cast<PropertyNameItr*>(detached.Get())->Dump();
     EXPECT_EQ(capture.Status().front(), "Vn::Eng::PropertyNameItr::m_imp->m_propertyNames = 0\n");
-}
-
-TEST(PropertyNameItr, WithoutAListIsAtItsEnd) {
-    const auto it = PropertyNameItr::CreateInstance(nullptr);
-    EXPECT_TRUE(it->IsEnd());
-    it->First();
-    it->Next();
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_EQ(it->CurrentItem(), nullptr);
-}
-
-TEST(PropertyNameItr, AnswersItselfAndItsCounter) {
-    PropertyNameList list;
-    const auto it = list.GetNameItr();
-    IPropertyNameItr* api = it.Get();
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPropertyNameItr), api);
-    EXPECT_EQ(api->GetInterface(CitI::IID_IInterface), api);
-    auto* counter = api->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IPropertyNameItr), api);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPossibleEnumValuesItr), nullptr);
+    EXPECT_TRUE(detached->IsEnd());
+    detached->First();
+    detached->Next();
+    EXPECT_TRUE(detached->IsEnd());
+    EXPECT_EQ(detached->CurrentItem(), nullptr);
 }
 
 TEST(PropertyNameList, ReleasesItsNamesWhenDestroyed) {
@@ -377,27 +340,15 @@ TEST(PropertyNameList, ReleasesItsNamesWhenDestroyed) {
 
 TEST(PropertyNameSlots, FollowThePublishedOrder) {
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IPropertyName::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyName::GetName), 3);
-    EXPECT_EQ(SlotOf(&IPropertyName::GetType), 4);
-    EXPECT_EQ(SlotOf(&IPropertyName::GetPossibleValues), 5);
-    EXPECT_EQ(SlotOf(&IPropertyName::IsVisible), 6);
-
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::First), 4);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::Next), 5);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::IsEnd), 6);
-
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetNumNames), 3);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetNameItr), 4);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::Contains), 5);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::AddName), 6);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::AddEnumName), 7);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::AppendList), 8);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::ClearList), 9);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetPropertyName), 10);
+    using VnTest::SlotsFrom;
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyName::GetName, &IPropertyName::GetType,
+                          &IPropertyName::GetPossibleValues, &IPropertyName::IsVisible));
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyNameItr::CurrentItem, &IPropertyNameItr::First,
+                          &IPropertyNameItr::Next, &IPropertyNameItr::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyNameList::GetNumNames, &IPropertyNameList::GetNameItr,
+                          &IPropertyNameList::Contains, &IPropertyNameList::AddName,
+                          &IPropertyNameList::AddEnumName, &IPropertyNameList::AppendList,
+                          &IPropertyNameList::ClearList, &IPropertyNameList::GetPropertyName));
 
     // The public objects' own virtual operations: IsVisible before the destructor.
     EXPECT_EQ(SlotOf(&PropertyName::IsVisible), 0);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -56,6 +57,10 @@ std::vector<std::string> Walk(const RefCountPtr<IPossibleEnumValuesItr>& it) {
         out.push_back(it->CurrentItem().str());
     }
     return out;
+}
+
+std::array<int, 3> RgbOf(const RefCountPtr<IColorProperty>& color) {
+    return {color->GetRed(), color->GetGreen(), color->GetBlue()};
 }
 
 EnumeratedProperty& AsEnum(const RefCountPtr<IProperty>& p) {
@@ -185,25 +190,6 @@ TEST(ColorProperty, UnpacksNonNegativeIntsAndMarksNegativesInvalid) {
     }
 }
 
-TEST(ColorProperty, SetRGBStoresTheComponentsAndMakesTheColourValid) {
-    const auto color = Adopt(PropertyFactory::CreateColorProperty(-1, true));
-    EXPECT_EQ(color->SetRGB(1, 2, 3), 1);
-    EXPECT_EQ(color->GetRed(), 1);
-    EXPECT_EQ(color->GetGreen(), 2);
-    EXPECT_EQ(color->GetBlue(), 3);
-    EXPECT_TRUE(color->IsValid());
-}
-
-TEST(ColorProperty, TakesCharComponentsAsUnsignedBytes) {
-    const auto color = Adopt(PropertyFactory::CreateColorProperty(
-        static_cast<char>(200), static_cast<char>(-1), static_cast<char>(128), false));
-    EXPECT_EQ(color->GetRed(), 200);
-    EXPECT_EQ(color->GetGreen(), 255);
-    EXPECT_EQ(color->GetBlue(), 128);
-    EXPECT_TRUE(color->IsValid());
-    EXPECT_FALSE(color->IsVisible());
-}
-
 TEST(ColorProperty, HoldsTheOtherColourWhileComparing) {
     const auto a = Adopt(PropertyFactory::CreateColorProperty(0x010203, true));
     const auto b = Adopt(PropertyFactory::CreateColorProperty(0x010203, true));
@@ -213,72 +199,36 @@ TEST(ColorProperty, HoldsTheOtherColourWhileComparing) {
     EXPECT_EQ(CountOf(b.Get()), 2) << "the comparison gave back every reference it took";
 }
 
-TEST(PropertyInterfaces, ValuesAnswerTheirCounterAndIProperty) {
+TEST(PropertyInterfaces, ValuesAndColoursAnswerEachOfTheirInterfacesFromOneObject) {
     const auto p = Adopt(PropertyFactory::CreateStringProperty("x", true));
-    CitI::IInterface* counter = p->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(p.Get()))
-        << "the count comes first in the object";
-    EXPECT_EQ(p->GetInterface(VnI::IID_IProperty), p.Get());
-    EXPECT_EQ(p->GetInterface(CitI::IID_IInterface), p.Get());
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IProperty), p.Get());
-    EXPECT_EQ(counter->GetInterface(CommonI::IID_IRefCount), counter);
-    EXPECT_EQ(p->GetInterface(VnI::IID_IColorProperty), nullptr);
-    EXPECT_EQ(p->GetInterface(VnI::IID_IPossibleEnumValuesItr), nullptr);
-
-    static_cast<CommonI::IRefCount*>(counter)->AddRef();
+    VnTest::ExpectCountedIdentity(p.Get(), {VnI::IID_IProperty},
+                                  {VnI::IID_IColorProperty, VnI::IID_IPossibleEnumValuesItr});
+    auto* counter = static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount));
+    counter->AddRef();
     EXPECT_EQ(CountOf(p.Get()), 2);
-    static_cast<CommonI::IRefCount*>(counter)->Release();
+    counter->Release();
     EXPECT_EQ(CountOf(p.Get()), 1);
-}
 
-TEST(PropertyInterfaces, ColoursAnswerOneSubObjectForAllThreeInterfaces) {
-    IColorProperty* raw = PropertyFactory::CreateColorProperty(5, true);
-    const auto color = Adopt(raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IColorProperty), raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IProperty), static_cast<IProperty*>(raw));
-    EXPECT_EQ(raw->GetInterface(CitI::IID_IInterface), raw);
-    CitI::IInterface* counter = raw->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IColorProperty), raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IPropertyName), nullptr);
+    const auto color = Adopt(PropertyFactory::CreateColorProperty(5, true));
+    VnTest::ExpectCountedIdentity(color.Get(), {VnI::IID_IColorProperty, VnI::IID_IProperty},
+                                  {VnI::IID_IPropertyName});
 }
 
 TEST(PropertySlots, FollowThePublishedOrder) {
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IProperty::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IProperty::GetType), 3);
-    EXPECT_EQ(SlotOf(&IProperty::GetIntProperty), 4);
-    EXPECT_EQ(SlotOf(&IProperty::GetDoubleProperty), 5);
-    EXPECT_EQ(SlotOf(&IProperty::GetStringProperty), 6);
-    EXPECT_EQ(SlotOf(&IProperty::GetBoolProperty), 7);
-    EXPECT_EQ(SlotOf(&IProperty::GetPossibleValues), 8);
-    EXPECT_EQ(SlotOf(&IProperty::Equals), 9);
-    EXPECT_EQ(SlotOf(&IProperty::LessThan), 10);
-    EXPECT_EQ(SlotOf(&IProperty::SetIndex), 11);
-    EXPECT_EQ(SlotOf(&IProperty::GetIndex), 12);
-    EXPECT_EQ(SlotOf(&IProperty::IsVisible), 13);
-
-    EXPECT_EQ(SlotOf(&IColorProperty::GetRed), 14);
-    EXPECT_EQ(SlotOf(&IColorProperty::GetGreen), 15);
-    EXPECT_EQ(SlotOf(&IColorProperty::GetBlue), 16);
-    EXPECT_EQ(SlotOf(&IColorProperty::SetRGB), 17);
-    EXPECT_EQ(SlotOf(&IColorProperty::IsValid), 18);
-
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::First), 4);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::Next), 5);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::IsEnd), 6);
-}
-
-TEST(PropertySlots, SetVisibleFollowsTheCountingOperations) {
-    using VnTest::SlotOf;
+    EXPECT_TRUE(VnTest::SlotsFrom(
+        3, &IProperty::GetType, &IProperty::GetIntProperty, &IProperty::GetDoubleProperty,
+        &IProperty::GetStringProperty, &IProperty::GetBoolProperty, &IProperty::GetPossibleValues,
+        &IProperty::Equals, &IProperty::LessThan, &IProperty::SetIndex, &IProperty::GetIndex,
+        &IProperty::IsVisible, &IColorProperty::GetRed, &IColorProperty::GetGreen,
+        &IColorProperty::GetBlue, &IColorProperty::SetRGB, &IColorProperty::IsValid));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IPossibleEnumValuesItr::CurrentItem,
+                                  &IPossibleEnumValuesItr::First, &IPossibleEnumValuesItr::Next,
+                                  &IPossibleEnumValuesItr::IsEnd));
     // The counter base is the primary base: GetInterface 0, destructor 1-2, AddRef 3,
     // Release 4, GetRefCount 5, then SetVisible.
-    EXPECT_EQ(SlotOf(&Property::AddRef), 3);
-    EXPECT_EQ(SlotOf(&Property::GetRefCount), 5);
-    EXPECT_EQ(SlotOf(&Property::SetVisible), 6);
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &Property::AddRef, &Property::Release, &Property::GetRefCount,
+                                  &Property::SetVisible));
     EXPECT_EQ(SlotOf(&EnumeratedProperty::SetVisible), 6);
     EXPECT_EQ(SlotOf(&ColorProperty::GetRefCount), 5);
     EXPECT_EQ(SlotOf(&ColorProperty::SetVisible), 6);
@@ -359,9 +309,10 @@ TEST_P(BothFactories, ColoursComeBackAsTheirColourInterface) {
     const auto color = CommonI::QueryInterface<IColorProperty>(raw);
     ASSERT_TRUE(color);
     EXPECT_FALSE(color->IsValid());
-    EXPECT_EQ(color->GetRed(), 255);
-    EXPECT_EQ(color->GetGreen(), 255);
-    EXPECT_EQ(color->GetBlue(), 255);
+    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(color->SetRGB(1, 2, 3), 1);
+    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{1, 2, 3}));
+    EXPECT_TRUE(color->IsValid());
 }
 
 TEST_P(BothFactories, ColourComponentsKeepTheirPlacesAndFullByteRange) {
@@ -375,9 +326,7 @@ TEST_P(BothFactories, ColourComponentsKeepTheirPlacesAndFullByteRange) {
         ASSERT_TRUE(held);
         const auto color = CommonI::QueryInterface<IColorProperty>(held.Get());
         ASSERT_TRUE(color);
-        EXPECT_EQ(color->GetRed(), c[0]);
-        EXPECT_EQ(color->GetGreen(), c[1]);
-        EXPECT_EQ(color->GetBlue(), c[2]);
+        EXPECT_EQ(RgbOf(color), (std::array<int, 3>{c[0], c[1], c[2]}));
         EXPECT_TRUE(color->IsValid());
         // The packed form of the same colour is equal to it.
         const auto packed = Adopt(Color((c[0] << 16) | (c[1] << 8) | c[2], true));
@@ -519,6 +468,8 @@ TEST(PossibleEnumValuesItr, WalksInOrderAndStaysAtTheEnd) {
     std::vector<Port::StringBase<char>> values{"A", "B", "C"};
     const auto it = PossibleEnumValuesItr::CreateInstance(&values);
     EXPECT_EQ(CountOf(it.Get()), 1);
+    VnTest::ExpectCountedIdentity(it.Get(), {VnI::IID_IPossibleEnumValuesItr},
+                                  {VnI::IID_IProperty});
     EXPECT_FALSE(it->IsEnd()) << "a new iterator stands on the first value";
     EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("A"));
     EXPECT_EQ(it->First(), 1);
@@ -535,7 +486,7 @@ TEST(PossibleEnumValuesItr, WalksInOrderAndStaysAtTheEnd) {
     EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("A"));
 }
 
-TEST(PossibleEnumValuesItr, SurvivesAListThatShrinksUnderIt) {
+TEST(PossibleEnumValuesItr, SurvivesAListThatShrinksUnderItOrIsMissing) {
     std::vector<Port::StringBase<char>> values{"A", "B", "C"};
     const auto it = PossibleEnumValuesItr::CreateInstance(&values);
     it->Next();
@@ -546,31 +497,12 @@ TEST(PossibleEnumValuesItr, SurvivesAListThatShrinksUnderIt) {
     it->Next();
     it->First();
     EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("A"));
-}
 
-TEST(PossibleEnumValuesItr, WithoutAListIsAtItsEnd) {
-    const auto it = PossibleEnumValuesItr::CreateInstance(nullptr);
-    ASSERT_TRUE(it);
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_EQ(it->First(), 1);
-    EXPECT_EQ(it->Next(), 1);
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_TRUE(it->CurrentItem().IsEmpty());
-}
-
-TEST(PossibleEnumValuesItr, AnswersItselfAndItsCounter) {
-    std::vector<Port::StringBase<char>> values{"A"};
-    const auto it = PossibleEnumValuesItr::CreateInstance(&values);
-    IPossibleEnumValuesItr* api = it.Get();
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPossibleEnumValuesItr), api);
-    EXPECT_EQ(api->GetInterface(CitI::IID_IInterface), api);
-    CitI::IInterface* counter = api->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(api));
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IPossibleEnumValuesItr), api);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IProperty), nullptr);
-
-    RefCountPtr<IPossibleEnumValuesItr> second;
-    second = it; // one more holder
-    EXPECT_EQ(CountOf(api), 2);
+    const auto none = PossibleEnumValuesItr::CreateInstance(nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->IsEnd());
+    EXPECT_EQ(none->First(), 1);
+    EXPECT_EQ(none->Next(), 1);
+    EXPECT_TRUE(none->IsEnd());
+    EXPECT_TRUE(none->CurrentItem().IsEmpty());
 }

@@ -268,18 +268,12 @@ TEST(SelectionManager, AnswersItsInterfaceAndForwardsThroughIt) {
     iface->AddSelectedItem(&h, false);
     iface->RemoveAll();
     EXPECT_TRUE(Walk(iface->GetAllSelectedItems()).empty());
-}
 
-TEST(SelectionManager, SlotOrderIsTheContract) {
     using VnI::ISelectionManager;
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetNumCategories), 3);
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetSelectedItems), 4);
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetAllSelectedItems), 5);
-    EXPECT_EQ(SlotOf(&ISelectionManager::AddSelectedItem), 6);
-    EXPECT_EQ(SlotOf(&ISelectionManager::RemoveSelectedItem), 7);
-    EXPECT_EQ(SlotOf(&ISelectionManager::RemoveAll), 8);
+    EXPECT_TRUE(VnTest::SlotsFrom(
+        3, &ISelectionManager::GetNumCategories, &ISelectionManager::GetSelectedItems,
+        &ISelectionManager::GetAllSelectedItems, &ISelectionManager::AddSelectedItem,
+        &ISelectionManager::RemoveSelectedItem, &ISelectionManager::RemoveAll));
 }
 
 TEST(SelectionManagerScale, AMillionHoldersRemovedInAnotherOrderStayQuick) {

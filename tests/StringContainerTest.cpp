@@ -105,7 +105,7 @@ TEST(StringContainer, ClearEmptiesAndACursorPastTheEndReadsAsEnd) {
     EXPECT_TRUE(f.it->IsEnd());
 }
 
-TEST(StringContainer, AnswersItsInterfacesFromEveryInterface) {
+TEST(StringContainer, AnswersItsInterfacesFromEveryInterfaceInTheirPublishedSlots) {
     Filled f{};
     CitI::IInterface* asContainer = f.container->GetInterface(VnI::IID_IStringContainer);
     CitI::IInterface* asIterator = f.container->GetInterface(VnI::IID_IStringIterator);
@@ -121,6 +121,14 @@ TEST(StringContainer, AnswersItsInterfacesFromEveryInterface) {
         EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), asCounter);
         EXPECT_EQ(from->GetInterface(VnI::IID_IProperty), nullptr);
     }
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IStringContainer::AddString, &IStringContainer::RemoveString,
+                                  &IStringContainer::GetStringIterator,
+                                  &IStringContainer::GetNumStrings,
+                                  &IStringContainer::ClearStrings));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IStringIterator::CurrentItem, &IStringIterator::First,
+                                  &IStringIterator::Next, &IStringIterator::IsEnd));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &CommonI::IRefCount::AddRef, &CommonI::IRefCount::Release,
+                                  &CommonI::IRefCount::GetRefCount));
 }
 
 TEST(StringContainer, DumpIssuesItsFiveLinesFromItsUnit) {
@@ -142,23 +150,6 @@ TEST(StringContainer, DumpIssuesItsFiveLinesFromItsUnit) {
         EXPECT_EQ(m.text.rfind(prefix, 0), 0u) << m.text;
         EXPECT_EQ(m.text.back(), '\n');
     }
-}
-
-TEST(StringContainer, SlotOrderIsTheContract) {
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IStringContainer::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IStringContainer::AddString), 3);
-    EXPECT_EQ(SlotOf(&IStringContainer::RemoveString), 4);
-    EXPECT_EQ(SlotOf(&IStringContainer::GetStringIterator), 5);
-    EXPECT_EQ(SlotOf(&IStringContainer::GetNumStrings), 6);
-    EXPECT_EQ(SlotOf(&IStringContainer::ClearStrings), 7);
-    EXPECT_EQ(SlotOf(&IStringIterator::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IStringIterator::First), 4);
-    EXPECT_EQ(SlotOf(&IStringIterator::Next), 5);
-    EXPECT_EQ(SlotOf(&IStringIterator::IsEnd), 6);
-    EXPECT_EQ(SlotOf(&CommonI::IRefCount::AddRef), 3);
-    EXPECT_EQ(SlotOf(&CommonI::IRefCount::Release), 4);
-    EXPECT_EQ(SlotOf(&CommonI::IRefCount::GetRefCount), 5);
 }
 
 TEST(LibraryEntry, InstFactoryEntryCanBeCalledAnyNumberOfTimes) {

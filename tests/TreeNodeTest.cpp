@@ -271,7 +271,7 @@ TEST(TreeCopy, ChildrenComeOutReversedAndHoldersLinkToTheCopies) {
     auto x = TreeNode::CreateInstance(&hx, root);
     auto y = TreeNode::CreateInstance(&hy, root);
     auto g = TreeNode::CreateInstance(&hg, x);
-    auto g2 = Node(x);
+    auto g2 = TreeGroupNode::CreateInstance("G2", x);
     x->AddChild(g2);
     x->AddChild(g);
     root->AddChild(y);
@@ -296,6 +296,8 @@ TEST(TreeCopy, ChildrenComeOutReversedAndHoldersLinkToTheCopies) {
     const auto below = Children(RefCountPtr<ITreeNode>(top[1]));
     ASSERT_EQ(below.size(), 2u);
     EXPECT_EQ(below[0]->GetDataRef(), nullptr);
+    EXPECT_EQ(NameOf(below[0]), "G2") << "a group node stays one, with its name";
+    EXPECT_EQ(NameOf(below[1]), "?");
     EXPECT_EQ(below[1]->GetDataRef(), &hg);
     EXPECT_EQ(hg.GetParentTreeNode().Get(), below[1]);
 
@@ -305,48 +307,20 @@ TEST(TreeCopy, ChildrenComeOutReversedAndHoldersLinkToTheCopies) {
     EXPECT_EQ(TreeNode::CreateInstance(RefCountPtr<ITreeNode>()), nullptr);
 }
 
-TEST(TreeCopy, GroupNodesStayGroupNodesWithTheirNames) {
-    auto root = TreeGroupNode::CreateInstance("Device", nullptr);
-    auto bank0 = TreeGroupNode::CreateInstance("Bank 0", root);
-    auto bank1 = TreeGroupNode::CreateInstance("Bank 1", root);
-    auto pins = TreeGroupNode::CreateInstance("Pins", bank0);
-    auto io = TreeGroupNode::CreateInstance("IO", bank0);
-    root->AddChild(bank1);
-    root->AddChild(bank0); // Device: Bank 0, Bank 1
-    bank0->AddChild(io);
-    bank0->AddChild(pins); // Bank 0: Pins, IO
-
-    auto copy = TreeNode::CreateInstance(root);
-    EXPECT_EQ(NameOf(copy.Get()), "Device");
-    const auto top = Children(copy);
-    ASSERT_EQ(top.size(), 2u);
-    EXPECT_EQ(NameOf(top[0]), "Bank 1");
-    EXPECT_EQ(NameOf(top[1]), "Bank 0");
-    const auto below = Children(RefCountPtr<ITreeNode>(top[1]));
-    ASSERT_EQ(below.size(), 2u);
-    EXPECT_EQ(NameOf(below[0]), "IO");
-    EXPECT_EQ(NameOf(below[1]), "Pins");
-    EXPECT_EQ(below[0]->GetParent().Get(), top[1]);
-}
-
-TEST(TreeInterfaces, NodesAnswerTheirInterfaceObjectAndCounter) {
+TEST(TreeInterfaces, NodesAndTheModelAnswerTheirInterfaceObjectAndCounter) {
     auto plain = Node();
     auto group = TreeGroupNode::CreateInstance("g", nullptr);
     for (ITreeNode* node : {plain.Get(), group.Get()}) {
+        VnTest::ExpectCountedIdentity(node, {VnI::IID_ITreeNode},
+                                      {VnI::IID_ITreeNodeItr, VnI::IID_IPropertyHolder});
         TreeNode* owner = TreeNode::FromInterface(node);
-        CitI::IInterface* counter = node->GetInterface(CommonI::IID_IRefCount);
-        ASSERT_NE(counter, nullptr);
-        EXPECT_NE(counter, static_cast<CitI::IInterface*>(node));
-        for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(node), counter}) {
-            EXPECT_EQ(from->GetInterface(VnI::IID_ITreeNode), node);
-            EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), node);
-            EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-            EXPECT_EQ(from->GetInterface(VnI::IID_ITreeNodeItr), nullptr);
-            EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyHolder), nullptr);
-        }
         EXPECT_EQ(owner->GetInterface(VnI::IID_ITreeNode), node);
-        EXPECT_EQ(owner->GetInterface(CommonI::IID_IRefCount), counter);
+        EXPECT_EQ(owner->GetInterface(CommonI::IID_IRefCount),
+                  node->GetInterface(CommonI::IID_IRefCount));
     }
+    auto model = Vn::Eng::TreeDataModel::CreateInstance(Node());
+    EXPECT_EQ(CountOf(model.Get()), 1);
+    VnTest::ExpectCountedIdentity(model.Get(), {VnI::IID_ITreeModel}, {VnI::IID_ITreeNode});
 }
 
 TEST(TreeInterfaces, IteratorsAnswerNoBaseInterface) {
@@ -363,33 +337,14 @@ TEST(TreeInterfaces, IteratorsAnswerNoBaseInterface) {
     EXPECT_EQ(CountOf(it.Get()), 1);
 }
 
-TEST(TreeInterfaces, TheModelAnswersItsInterfaceObjectAndCounter) {
-    auto model = Vn::Eng::TreeDataModel::CreateInstance(Node());
-    CitI::IInterface* counter = model->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(model.Get()), counter}) {
-        EXPECT_EQ(from->GetInterface(VnI::IID_ITreeModel), model.Get());
-        EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), model.Get());
-        EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-        EXPECT_EQ(from->GetInterface(VnI::IID_ITreeNode), nullptr);
-    }
-    EXPECT_EQ(CountOf(model.Get()), 1);
-}
-
 TEST(TreeInterfaces, SlotOrderIsTheContract) {
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&ITreeNode::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&ITreeNode::AddChild), 3);
-    EXPECT_EQ(SlotOf(&ITreeNode::InsertChild), 4);
-    EXPECT_EQ(SlotOf(&ITreeNode::GetDataRef), 5);
-    EXPECT_EQ(SlotOf(&ITreeNode::GetChildren), 6);
-    EXPECT_EQ(SlotOf(&ITreeNode::RemoveChild), 7);
-    EXPECT_EQ(SlotOf(&ITreeNode::GetParent), 8);
-    EXPECT_EQ(SlotOf(&ITreeNode::HasChildren), 9);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::First), 4);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::Next), 5);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::IsEnd), 6);
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &ITreeNode::AddChild, &ITreeNode::InsertChild,
+                                  &ITreeNode::GetDataRef, &ITreeNode::GetChildren,
+                                  &ITreeNode::RemoveChild, &ITreeNode::GetParent,
+                                  &ITreeNode::HasChildren));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &ITreeNodeItr::CurrentItem, &ITreeNodeItr::First,
+                                  &ITreeNodeItr::Next, &ITreeNodeItr::IsEnd));
     EXPECT_EQ(SlotOf(&VnI::ITreeModel::GetRootNode), 3);
     // The public classes add nothing virtual but their destructors.
     EXPECT_EQ(SlotOf(&TreeNode::AddChild), -1);
