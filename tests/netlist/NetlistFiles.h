@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,24 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 /// A fresh folder per test, removed with everything in it afterwards.
+/// A design whose properties fill several pages.
+inline DesignSpec BulkyDesign() {
+    DesignSpec design = GoodDesign();
+    for (int i = 0; i < 200; ++i) {
+        design.views[0].properties.emplace_back("P" + std::to_string(i), std::string(100, 'v'));
+    }
+    return design;
+}
+
+/// Overwrites the last page of a database file, which the format record does not use.
+inline void DamageLastPage(const std::string& path) {
+    std::string bytes = ReadFile(path);
+    const size_t pageSize = 4096;
+    ASSERT_GT(bytes.size(), 4 * pageSize) << "fixture too small to damage one table only";
+    std::fill(bytes.end() - static_cast<std::ptrdiff_t>(pageSize), bytes.end(), '\xFF');
+    WriteFile(path, bytes);
+}
+
 class NetlistFolder : public ::testing::Test {
 protected:
     void SetUp() override {

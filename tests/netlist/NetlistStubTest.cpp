@@ -111,6 +111,10 @@ TEST_F(NetlistStubs, EveryFileThatIsNoReadableNgdIsRefusedByName) {
     ExecSql(old, "UPDATE nmod_format SET version = 1");
     const std::string loop = PathOf("loop.ngd");
     std::filesystem::create_symlink(loop, loop);
+    // Names holding format directives are printed as they are.
+    const std::string missingPercent = PathOf("%n%s%x%n.ngd");
+    const std::string textPercent = PathOf("%s%s%s%n.ngd");
+    WriteFile(textPercent, "text");
 
     const std::pair<std::string, std::string> cases[] = {
         {missing, "The ngd file \"" + missing + "\" was not found \n"},
@@ -119,6 +123,8 @@ TEST_F(NetlistStubs, EveryFileThatIsNoReadableNgdIsRefusedByName) {
         {m_folder.string(), "The file " + m_folder.string() + " is not an ngd file \n"},
         {old, "The ngd file \"" + old + "\" is obsolete \n"},
         {loop, "An unknown error was returned reading the file \"" + loop + "\" \n"},
+        {missingPercent, "The ngd file \"" + missingPercent + "\" was not found \n"},
+        {textPercent, "The file " + textPercent + " is not an ngd file \n"},
     };
     std::set<int> lines;
     for (const auto& [ngd, error] : cases) {
@@ -145,16 +151,9 @@ TEST_F(NetlistStubs, AnNgdThatMayNotBeReadIsRefusedByName) {
 }
 
 TEST_F(NetlistStubs, ADamagedNgdIsNotQdbReadable) {
-    DesignSpec bulky = GoodDesign();
-    for (int i = 0; i < 200; ++i) {
-        bulky.views[0].properties.emplace_back("P" + std::to_string(i), std::string(100, 'v'));
-    }
     const std::string ngd = PathOf("damaged.ngd");
-    WriteNetlist(ngd, {bulky});
-    std::string bytes = VnTest::ReadFile(ngd);
-    ASSERT_GT(bytes.size(), 4u * 4096u);
-    std::fill(bytes.end() - 4096, bytes.end(), '\xFF');
-    WriteFile(ngd, bytes);
+    WriteNetlist(ngd, {VnTest::BulkyDesign()});
+    VnTest::DamageLastPage(ngd);
 
     VnTest::MessageCapture capture;
     EXPECT_FALSE(Utilities::CreateNGCFromNGD(ngd.c_str(), PathOf("out.ngc").c_str()));
@@ -222,17 +221,6 @@ TEST_F(NetlistStubs, AGoodNgdGivesAStubWithItsDesignPartAndRootBlock) {
 }
 
 TEST_F(NetlistStubs, FileNamesHoldingFormatDirectivesArePrintedAsTheyAre) {
-    const std::string missing = PathOf("%n%s%x%n.ngd");
-    VnTest::MessageCapture refused;
-    EXPECT_FALSE(Utilities::CreateNGCFromNGD(missing.c_str(), PathOf("out.ngc").c_str()));
-    ExpectOnlyError(refused, "The ngd file \"" + missing + "\" was not found \n");
-
-    const std::string notNgd = PathOf("%s%s%s%n.ngd");
-    WriteFile(notNgd, "text");
-    VnTest::MessageCapture refusedToo;
-    EXPECT_FALSE(Utilities::CreateNGCFromNGD(notNgd.c_str(), PathOf("out.ngc").c_str()));
-    ExpectOnlyError(refusedToo, "The file " + notNgd + " is not an ngd file \n");
-
     const std::string ngd = PathOf("100%n.ngd");
     const std::string ngc = PathOf("%s%n.ngc");
     WriteNetlist(ngd, {GoodDesign("%n%s", "%s-%n", "%x")});
