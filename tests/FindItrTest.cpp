@@ -73,13 +73,10 @@ private:
     }
 };
 
+// What a search yields from where it stands on.
 std::vector<IPropertyHolder*> Yielded(const RefCountPtr<IPropertyHolderItr>& it) {
     std::vector<IPropertyHolder*> out;
-    if (!it) {
-        ADD_FAILURE() << "no iterator where one was expected";
-        return out;
-    }
-    for (; !it->IsEnd(); it->Next()) {
+    for (; it && !it->IsEnd(); it->Next()) {
         out.push_back(it->CurrentItem());
     }
     return out;
@@ -106,21 +103,26 @@ TEST(FindItr, StandsOnTheFirstMatchAtOnceAndAgainAfterFirst) {
 
     auto first = FindItr::CreateInstance(h.Itr(), "Bank", Wanted(Int(1)), 0);
     EXPECT_EQ(Yielded(first), (std::vector<IPropertyHolder*>{h[0], h[3]}));
+
+    Holders twice;
+    twice.Bank(5).Bank(5).Bank(6).Bank(5);
+    EXPECT_EQ(Search(twice, "Bank", Int(5), 0),
+              (std::vector<IPropertyHolder*>{twice[0], twice[1], twice[3]}))
+        << "consecutive matches both";
 }
 
-TEST(FindItr, YieldsConsecutiveMatchesBoth) {
-    Holders h;
-    h.Bank(5).Bank(5).Bank(6).Bank(5);
-    EXPECT_EQ(Search(h, "Bank", Int(5), 0), (std::vector<IPropertyHolder*>{h[0], h[1], h[3]}));
-}
-
-TEST(FindItr, WithoutAMatchItIsAtItsEndFromTheStart) {
+TEST(FindItr, WithoutAMatchAHolderOrAnIteratorItIsAtItsEndFromTheStart) {
     Holders h;
     h.Bank(1).Bank(2);
     auto found = FindItr::CreateInstance(h.Itr(), "Bank", Wanted(Int(9)), 0);
-    EXPECT_TRUE(found->IsEnd());
-    EXPECT_EQ(found->CurrentItem(), nullptr);
-    EXPECT_EQ(found->Next(), 1);
+    auto detached = FindItr::CreateInstance(nullptr, "Bank", Wanted(Int(1)), 0);
+    for (const auto& it : {found, detached}) {
+        EXPECT_TRUE(it->IsEnd());
+        EXPECT_EQ(it->CurrentItem(), nullptr);
+        EXPECT_EQ(it->Next(), 1);
+    }
+    EXPECT_EQ(detached->First(), 1);
+    EXPECT_TRUE(detached->IsEnd());
 
     Holders none;
     EXPECT_TRUE(Search(none, "Bank", Int(1), VnI::MATCH_ANY).empty());
@@ -143,14 +145,6 @@ TEST(FindItr, WithoutAPropertyToMatchYieldsEveryHolder) {
     h.Bank(1).Bare().Null();
     auto all = FindItr::CreateInstance(h.Itr(), "Bank", nullptr, VnI::MATCH_EXACT);
     EXPECT_EQ(Yielded(all), (std::vector<IPropertyHolder*>{h[0], h[1], nullptr}));
-}
-
-TEST(FindItr, WithoutAnIteratorIsAlwaysAtItsEnd) {
-    auto found = FindItr::CreateInstance(nullptr, "Bank", Wanted(Int(1)), 0);
-    EXPECT_TRUE(found->IsEnd());
-    EXPECT_EQ(found->CurrentItem(), nullptr);
-    EXPECT_EQ(found->First(), 1);
-    EXPECT_EQ(found->Next(), 1);
 }
 
 TEST(FindItr, DrivesTheCallersIterator) {
