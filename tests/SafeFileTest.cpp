@@ -71,6 +71,10 @@ TEST_F(SafeFile, ANewFileIsWrittenWholeWithTheUmasksModeAndNothingBeside) {
     EXPECT_EQ(Slurp(m_dir / "new.svg"), "picture");
     EXPECT_EQ(ModeOf(m_dir / "new.svg"), 0640u);
     EXPECT_EQ(Extras(m_dir, {"new.svg"}), 0);
+    // The longest legal name leaves room for no suffix: the temporary has a name of its own.
+    const std::string name(255, 'n');
+    ASSERT_TRUE(Port::WriteFileSafely((m_dir / name).string(), "long", error)) << error;
+    EXPECT_EQ(Slurp(m_dir / name), "long");
 }
 
 TEST_F(SafeFile, AReplacedFileKeepsItsModeAndALinkKeepsPointingAtTheNewContent) {
@@ -216,21 +220,17 @@ TEST_F(SafeFile, ALinkPlantedUnderATemporaryLikeNameIsNeverFollowed) {
     EXPECT_EQ(Extras(m_dir / "shared", {"out.svg"}), 65);
 }
 
-TEST_F(SafeFile, AnUncommittedWriteLeavesTheOldFileAndNoTemporary) {
+TEST_F(SafeFile, AnUncommittedWriteLeavesTheOldFileAndCreateOnlyNeverReplacesOne) {
     Put(m_dir / "out.txt", "old");
+    std::string error;
     {
         Port::SafeWriter writer;
-        std::string error;
         ASSERT_TRUE(writer.Open((m_dir / "out.txt").string(), error)) << error;
         ASSERT_TRUE(writer.Write("half of the n", error)) << error;
         EXPECT_TRUE(fs::exists(writer.WorkingPath()));
     }
     EXPECT_EQ(Slurp(m_dir / "out.txt"), "old");
     EXPECT_EQ(Extras(m_dir, {"out.txt"}), 0);
-}
-
-TEST_F(SafeFile, CreateOnlyPublishesANewFileButNeverReplacesOne) {
-    std::string error;
     {
         Port::SafeWriter writer;
         ASSERT_TRUE(writer.Open((m_dir / "stub.db").string(), error, {},
@@ -259,7 +259,7 @@ TEST_F(SafeFile, CreateOnlyPublishesANewFileButNeverReplacesOne) {
         EXPECT_NE(error.find("exists already"), std::string::npos) << error;
     }
     EXPECT_EQ(Slurp(m_dir / "late.db"), "theirs");
-    EXPECT_EQ(Extras(m_dir, {"stub.db", "late.db"}), 0);
+    EXPECT_EQ(Extras(m_dir, {"out.txt", "stub.db", "late.db"}), 0);
 }
 
 TEST_F(SafeFile, ACharacterDeviceIsWrittenInPlace) {
@@ -288,13 +288,6 @@ TEST_F(SafeFile, FoldersLinksToNothingAndMissingFoldersAreRefusedWithTheirReason
         EXPECT_NE(error.find(reason), std::string::npos) << error;
     }
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
-}
-
-TEST_F(SafeFile, TheLongestLegalNameIsWritten) {
-    const std::string name(255, 'n');
-    std::string error;
-    ASSERT_TRUE(Port::WriteFileSafely((m_dir / name).string(), "long", error)) << error;
-    EXPECT_EQ(Slurp(m_dir / name), "long");
 }
 
 pid_t FinishedPid() {
