@@ -41,6 +41,7 @@ struct SmallTree {
 } // namespace
 
 TEST(SelectionManager, StartsWithTwelveEmptyCategoriesAndGrowsThemForHigherTypes) {
+    FakeHolder high(15), low(2); // outlive the manager, which clears their flags when it goes
     SelectionManager manager;
     EXPECT_EQ(manager.GetNumCategories(), 12);
     for (int c = 0; c < 12; ++c) {
@@ -53,7 +54,6 @@ TEST(SelectionManager, StartsWithTwelveEmptyCategoriesAndGrowsThemForHigherTypes
     EXPECT_TRUE(Walk(manager.GetAllSelectedItems()).empty());
 
     // Higher types grow the categories; each holder is filed by its type.
-    FakeHolder high(15), low(2);
     manager.AddSelectedItem(&high, false);
     manager.AddSelectedItem(&low, false);
     EXPECT_EQ(manager.GetNumCategories(), 16);
@@ -191,8 +191,8 @@ TEST(SelectionManager, ReselectingAfterAFlagClearedByHandListsTheHolderTwice) {
     EXPECT_EQ(Walk(manager.GetAllSelectedItems()).size(), 1u);
 }
 
-TEST(SelectionManager, RemoveAllClearsListsAndFlagsButKeepsCategories) {
-    FakeHolder a(1), b(20);
+TEST(SelectionManager, RemoveAllClearsListsAndFlagsEvenOfAHolderWhoseTypeChanged) {
+    FakeHolder a(1), b(20), moving(2);
     SelectionManager manager;
     manager.AddSelectedItem(&a, false);
     manager.AddSelectedItem(&b, false);
@@ -207,7 +207,6 @@ TEST(SelectionManager, RemoveAllClearsListsAndFlagsButKeepsCategories) {
 
     // A holder whose type changed since is not found by a removal, only by RemoveAll.
     VnTest::MessageCapture capture;
-    FakeHolder moving(2);
     manager.AddSelectedItem(&moving, false);
     moving.m_type = 3;
     manager.RemoveSelectedItem(&moving, false);
