@@ -87,7 +87,8 @@ struct Defaults {
     bool hasValues = false;
 };
 
-void ExpectAccessors(const RefCountPtr<IProperty>& p, const Defaults& want) {
+void ExpectAccessors(const RefCountPtr<IProperty>& p, const Defaults& want, bool visible) {
+    ASSERT_TRUE(p);
     EXPECT_EQ(p->GetType(), want.type);
     EXPECT_EQ(p->GetIntProperty(), want.asInt);
     EXPECT_EQ(p->GetDoubleProperty(), want.asDouble);
@@ -95,36 +96,11 @@ void ExpectAccessors(const RefCountPtr<IProperty>& p, const Defaults& want) {
     EXPECT_EQ(p->GetBoolProperty(), want.asBool);
     EXPECT_EQ(static_cast<bool>(p->GetPossibleValues()), want.hasValues);
     EXPECT_EQ(p->GetIndex(), -1);
-    EXPECT_TRUE(p->IsVisible());
+    EXPECT_EQ(p->IsVisible(), visible);
     EXPECT_EQ(CountOf(p.Get()), 1);
 }
 
 } // namespace
-
-TEST(PropertyAccessors, ServeTheirOwnTypeAndDefaultTheRest) {
-    std::vector<Port::StringBase<char>> values{"A", "B"};
-    SCOPED_TRACE("int");
-    ExpectAccessors(Adopt(PropertyFactory::CreateIntProperty(12, true)),
-                    {VnI::INT_TYPE, 12, 12.0, "", false});
-    SCOPED_TRACE("double");
-    ExpectAccessors(Adopt(PropertyFactory::CreateDoubleProperty(-2.7, true)),
-                    {VnI::DOUBLE_TYPE, -2, -2.7, "", false});
-    ExpectAccessors(Adopt(PropertyFactory::CreateDoubleProperty(2.7, true)),
-                    {VnI::DOUBLE_TYPE, 2, 2.7, "", false});
-    SCOPED_TRACE("text");
-    ExpectAccessors(Adopt(PropertyFactory::CreateStringProperty("12", true)),
-                    {VnI::STRING_TYPE, -1, -1.0, "12", false});
-    SCOPED_TRACE("bool");
-    ExpectAccessors(Adopt(PropertyFactory::CreateBoolProperty(true, true)),
-                    {VnI::BOOL_TYPE, -1, -1.0, "", true});
-    SCOPED_TRACE("enum");
-    ExpectAccessors(Adopt(PropertyFactory::CreateEnumProperty(values, "B", true)),
-                    {VnI::ENUM_TYPE, -1, -1.0, "B", false, true});
-    SCOPED_TRACE("colour");
-    ExpectAccessors(
-        RefCountPtr<IProperty>(Adopt(PropertyFactory::CreateColorProperty(0x102030, true))),
-        {VnI::COLOR_TYPE, -1, -1.0, "", false});
-}
 
 TEST(PropertyAccessors, RealsOutsideTheIntRangeReadAsUsableInts) {
     EXPECT_EQ(Adopt(PropertyFactory::CreateDoubleProperty(1e300, true))->GetIntProperty(), INT_MAX);
@@ -147,20 +123,15 @@ TEST(PropertyAccessors, TextsKeepEveryByte) {
 }
 
 TEST(PropertyIndex, StoresAnyIndexAndReportsWhetherItIsNonZero) {
-    const auto p = Adopt(PropertyFactory::CreateIntProperty(1, true));
-    EXPECT_TRUE(p->SetIndex(5));
-    EXPECT_EQ(p->GetIndex(), 5);
-    EXPECT_FALSE(p->SetIndex(0));
-    EXPECT_EQ(p->GetIndex(), 0);
-    EXPECT_TRUE(p->SetIndex(-1));
-    EXPECT_EQ(p->GetIndex(), -1);
-    EXPECT_TRUE(p->SetIndex(127));
-    EXPECT_EQ(p->GetIndex(), 127);
-
-    const auto c = Adopt(PropertyFactory::CreateColorProperty(1, true));
-    EXPECT_FALSE(c->SetIndex(0));
-    EXPECT_TRUE(c->SetIndex(-128));
-    EXPECT_EQ(c->GetIndex(), -128);
+    const RefCountPtr<IProperty> made[] = {Adopt(PropertyFactory::CreateIntProperty(1, true)),
+                                           Adopt(PropertyFactory::CreateColorProperty(1, true))};
+    for (const auto& held : made) {
+        for (int index : {5, 0, -1, 127, -128}) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(held->SetIndex(static_cast<std::int8_t>(index)), index != 0);
+            EXPECT_EQ(held->GetIndex(), index);
+        }
+    }
 }
 
 TEST(ColorProperty, UnpacksNonNegativeIntsAndMarksNegativesInvalid) {
@@ -277,26 +248,23 @@ protected:
     }
 };
 
-TEST_P(BothFactories, HandOutOneReferenceAndTheAskedVisibility) {
+TEST_P(BothFactories, ServeTheirOwnTypeDefaultTheRestWithOneReferenceAndTheAskedVisibility) {
     std::vector<Port::StringBase<char>> values{"A", "B"};
     for (bool visible : {true, false}) {
         SCOPED_TRACE(visible ? "visible" : "hidden");
-        const RefCountPtr<IProperty> made[] = {
-            Adopt(Int(7, visible)),           Adopt(Double(0.5, visible)),
-            Adopt(Text("t", visible)),        Adopt(Bool(true, visible)),
-            Adopt(Color(0x010203, visible)),  Adopt(Color('\1', '\2', '\3', visible)),
-            Adopt(Enum(values, "", visible)),
+        const std::pair<RefCountPtr<IProperty>, Defaults> made[] = {
+            {Adopt(Int(12, visible)), {VnI::INT_TYPE, 12, 12.0, "", false}},
+            {Adopt(Double(-2.7, visible)), {VnI::DOUBLE_TYPE, -2, -2.7, "", false}},
+            {Adopt(Double(2.7, visible)), {VnI::DOUBLE_TYPE, 2, 2.7, "", false}},
+            {Adopt(Text("12", visible)), {VnI::STRING_TYPE, -1, -1.0, "12", false}},
+            {Adopt(Bool(true, visible)), {VnI::BOOL_TYPE, -1, -1.0, "", true}},
+            {Adopt(Enum(values, "B", visible)), {VnI::ENUM_TYPE, -1, -1.0, "B", false, true}},
+            {Adopt(Color(0x102030, visible)), {VnI::COLOR_TYPE, -1, -1.0, "", false}},
+            {Adopt(Color('\1', '\2', '\3', visible)), {VnI::COLOR_TYPE, -1, -1.0, "", false}},
         };
-        const VnI::PropertyType types[] = {VnI::INT_TYPE,  VnI::DOUBLE_TYPE, VnI::STRING_TYPE,
-                                           VnI::BOOL_TYPE, VnI::COLOR_TYPE,  VnI::COLOR_TYPE,
-                                           VnI::ENUM_TYPE};
         for (std::size_t i = 0; i < std::size(made); ++i) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(made[i]);
-            EXPECT_EQ(made[i]->GetType(), types[i]);
-            EXPECT_EQ(made[i]->IsVisible(), visible);
-            EXPECT_EQ(made[i]->GetIndex(), -1);
-            EXPECT_EQ(CountOf(made[i].Get()), 1);
+            ExpectAccessors(made[i].first, made[i].second, visible);
         }
     }
 }
@@ -372,10 +340,6 @@ TEST(ManagedPropertyFactory, ReservesNothingAndAlwaysSucceeds) {
         EXPECT_TRUE(factory.ReserveSpaceForEnumProperties(count));
         EXPECT_TRUE(factory.ReserveSpaceForColorProperties(count));
     }
-    const auto p = Adopt(factory.CreateIntProperty(3, true));
-    EXPECT_EQ(CountOf(p.Get()), 1);
-    EXPECT_EQ(p->GetIntProperty(), 3);
-
     VnTest::MessageCapture capture;
     factory.Dump();
     EXPECT_TRUE(capture.Messages().empty());
