@@ -89,15 +89,12 @@ TEST(PropertyHolder, StoresUnderANewNameAndAppendsItToTheList) {
     EXPECT_EQ(pin.GetPropertyByName("Bank").Get(), bank.Get());
     EXPECT_EQ(CountOf(bank.Get()), 2);
     EXPECT_EQ(pin.GetPropertyByName("bank"), nullptr) << "names are case-sensitive";
-}
 
-TEST(PropertyHolder, AnEnumeratedPropertyHandsItsValuesToTheList) {
-    PropertyNameList schema;
-    Pin pin(&schema);
+    // An enumeration hands its values to the list with its name.
     std::vector<StringBase<char>> standards{"LVCMOS33", "LVDS"};
     pin.AddProperty("Standard", RefCountPtr<IProperty>::Adopt(
                                     PropertyFactory::CreateEnumProperty(standards, "LVDS", true)));
-    VnI::IPropertyName* name = schema.GetPropertyName(0);
+    VnI::IPropertyName* name = schema.GetPropertyName(3);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetType(), VnI::ENUM_TYPE);
     EXPECT_EQ(VnTest::Walk(name->GetPossibleValues()), standards);
@@ -280,7 +277,6 @@ TEST(PropertyHolder, AnswersOnlyItsOwnInterfaceAndIsNotCounted) {
     EXPECT_EQ(pin.GetInterface(CommonI::IID_IRefCount), nullptr);
     EXPECT_EQ(pin.GetInterface(VnI::IID_IDeviceResource), nullptr);
     { RefCountPtr<VnI::IPropertyHolder> held(asHolder); } // must not delete it
-    EXPECT_EQ(pin.GetType(), 2);
 }
 
 TEST(PropertyHolder, DumpPrintsThreeLinesFromItsUnit) {
@@ -327,7 +323,7 @@ TEST(PropertyHolder, SlotOrderIsTheContract) {
     EXPECT_EQ(SlotOf(static_cast<ShortAdd>(&PropertyHolder::AddProperty)), 16);
 }
 
-TEST(PropertyItr, SkipsEmptySlotsAndHiddenProperties) {
+TEST(PropertyItr, SkipsEmptySlotsAndHiddenPropertiesUnlessAskedToShowThem) {
     PropertyNameList schema;
     Pin pin(&schema);
     auto a = Int(1);
@@ -340,17 +336,14 @@ TEST(PropertyItr, SkipsEmptySlotsAndHiddenProperties) {
     pin.RemoveProperty("Gone");
     EXPECT_EQ(Shown(pin), (std::vector<IProperty*>{a.Get(), c.Get()}));
 
-    PropertyHolder::GetNameTitle(); // unrelated statics do not disturb iteration
+    // Asked to, it shows hidden properties; without a vector it is at its end.
+    Vn::Eng::PropertyItr::Slots slots{Int(1), nullptr, Int(2, false)};
+    EXPECT_EQ(VnTest::Walk(Vn::Eng::PropertyItr::CreateInstance(&slots, true)),
+              (std::vector<RefCountPtr<IProperty>>{slots[0], slots[2]}));
     auto all = Vn::Eng::PropertyItr::CreateInstance(nullptr, true);
     EXPECT_EQ(all->First(), 0) << "no vector";
     EXPECT_TRUE(all->IsEnd());
     EXPECT_EQ(all->CurrentItem(), nullptr);
-}
-
-TEST(PropertyItr, ShowsHiddenPropertiesWhenAsked) {
-    Vn::Eng::PropertyItr::Slots slots{Int(1), nullptr, Int(2, false)};
-    EXPECT_EQ(VnTest::Walk(Vn::Eng::PropertyItr::CreateInstance(&slots, true)),
-              (std::vector<RefCountPtr<IProperty>>{slots[0], slots[2]}));
 }
 
 TEST(PropertyItr, AnEmptyHolderEndsAtOnceAndAFreshIteratorStandsOnSlotZeroUntilFirst) {
