@@ -44,47 +44,44 @@ protected:
 } // namespace
 
 TEST_F(NetlistFiles, CanReadTellsEveryKindOfFileApart) {
-    const std::string good = PathOf("good.ngd");
-    WriteNetlist(good, {GoodDesign()});
-    EXPECT_EQ(Nhlp_FileConv::CanRead(good.c_str()), Nhlp_FileConv::FILE_READABLE);
+    // Our own files, as written and with the format record changed after.
+    const std::pair<const char*, Nhlp_FileConv::FileStatus> records[] = {
+        {"", Nhlp_FileConv::FILE_READABLE},
+        {"DELETE FROM nmod_format", Nhlp_FileConv::FILE_NOT_NGD},
+        {"UPDATE nmod_format SET version = 1", Nhlp_FileConv::FILE_OBSOLETE},
+        {"UPDATE nmod_format SET version = 3", Nhlp_FileConv::FILE_NOT_NGD},
+    };
+    int serial = 0;
+    for (const auto& [change, status] : records) {
+        SCOPED_TRACE(change);
+        const std::string path = PathOf("ours" + std::to_string(serial++) + ".ngd");
+        WriteNetlist(path, {GoodDesign()});
+        ExecSql(path, change);
+        EXPECT_EQ(Nhlp_FileConv::CanRead(path.c_str()), status);
+    }
 
-    EXPECT_EQ(Nhlp_FileConv::CanRead(PathOf("missing.ngd").c_str()), Nhlp_FileConv::FILE_NOT_FOUND);
-    EXPECT_EQ(Nhlp_FileConv::CanRead((good + "/below.ngd").c_str()), Nhlp_FileConv::FILE_NOT_FOUND);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(""), Nhlp_FileConv::FILE_NOT_FOUND);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(nullptr), Nhlp_FileConv::FILE_NOT_FOUND);
-
-    EXPECT_EQ(Nhlp_FileConv::CanRead(m_folder.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
+    // Files of other kinds, and names that lead to no file.
     WriteFile(PathOf("text.ngd"), "design D\npart P\n");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(PathOf("text.ngd").c_str()), Nhlp_FileConv::FILE_NOT_NGD);
     WriteFile(PathOf("empty.ngd"), "");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(PathOf("empty.ngd").c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string ngc = PathOf("stub.ngc");
-    WriteNetlist(ngc, {GoodDesign()}, false);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(ngc.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string foreign = PathOf("foreign.db");
-    ExecSql(foreign.c_str(), "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(foreign.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string noRecord = PathOf("norecord.ngd");
-    WriteNetlist(noRecord, {GoodDesign()});
-    ExecSql(noRecord, "DELETE FROM nmod_format");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(noRecord.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string old = PathOf("old.ngd");
-    WriteNetlist(old, {GoodDesign()});
-    ExecSql(old, "UPDATE nmod_format SET version = 1");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(old.c_str()), Nhlp_FileConv::FILE_OBSOLETE);
-
-    const std::string newer = PathOf("newer.ngd");
-    WriteNetlist(newer, {GoodDesign()});
-    ExecSql(newer, "UPDATE nmod_format SET version = 3");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(newer.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string loop = PathOf("loop.ngd");
-    std::filesystem::create_symlink(loop, loop);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(loop.c_str()), Nhlp_FileConv::FILE_UNKNOWN_ERROR);
+    WriteNetlist(PathOf("stub.ngc"), {GoodDesign()}, false);
+    ExecSql(PathOf("foreign.db"), "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+    std::filesystem::create_symlink(PathOf("loop.ngd"), PathOf("loop.ngd"));
+    const std::pair<std::string, Nhlp_FileConv::FileStatus> others[] = {
+        {PathOf("missing.ngd"), Nhlp_FileConv::FILE_NOT_FOUND},
+        {PathOf("ours0.ngd/below.ngd"), Nhlp_FileConv::FILE_NOT_FOUND},
+        {"", Nhlp_FileConv::FILE_NOT_FOUND},
+        {m_folder.string(), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("text.ngd"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("empty.ngd"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("stub.ngc"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("foreign.db"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("loop.ngd"), Nhlp_FileConv::FILE_UNKNOWN_ERROR},
+    };
+    for (const auto& [path, status] : others) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Nhlp_FileConv::CanRead(path.c_str()), status);
+    }
+    EXPECT_EQ(Nhlp_FileConv::CanRead(nullptr), Nhlp_FileConv::FILE_NOT_FOUND);
 }
 
 TEST_F(NetlistFiles, CanReadReportsAFileItMayNotRead) {

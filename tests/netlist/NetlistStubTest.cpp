@@ -177,22 +177,23 @@ TEST_F(NetlistStubs, AnNgdWithoutOneCompleteDesignIsRefusedByName) {
     EXPECT_EQ(lines.size(), 5u) << "each refusal is reported from a place of its own";
 }
 
+// The names hold format directives: they are printed and stored as they are.
 TEST_F(NetlistStubs, AGoodNgdGivesAStubWithItsDesignPartAndRootBlock) {
-    const std::string ngd = PathOf("top.ngd");
-    DesignSpec design = GoodDesign("top_design", "ice40hx8k-ct256", "top_root");
+    const std::string ngd = PathOf("100%n.ngd");
+    DesignSpec design = GoodDesign("top_%n%s", "ice40hx8k-%s%n", "%x_root");
     design.views.push_back({"SOURCE", {{"PART", "other"}}, "other_root"});
     design.views[0].properties.emplace_back("VIEW_TYPE", "PHYSICAL");
     WriteNetlist(ngd, {design});
     const std::string ngdBytes = VnTest::ReadFile(ngd);
-    const std::string ngc = PathOf("top.ngc");
+    const std::string ngc = PathOf("%s%n.ngc");
 
     VnTest::MessageCapture capture;
     EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
     EXPECT_EQ(capture.Debug(),
-              std::vector<std::string>{"Parttype Databook format: ice40hx8k-ct256\n"});
+              std::vector<std::string>{"Parttype Databook format: ice40hx8k-%s%n\n"});
     EXPECT_TRUE(capture.Errors().empty());
     EXPECT_EQ(VnTest::ReadFile(ngd), ngdBytes) << "the NGD is only read";
-    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"top.ngc", "top.ngd"}));
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"%s%n.ngc", "100%n.ngd"}));
 
     const auto stub = ReadNetlist(ngc);
     ASSERT_NE(stub, nullptr);
@@ -203,36 +204,23 @@ TEST_F(NetlistStubs, AGoodNgdGivesAStubWithItsDesignPartAndRootBlock) {
     ASSERT_EQ(stub->GetDesignMgr()->GetNumDesigns(), 1u);
     auto designs = stub->GetDesignMgr()->GetDesignItr();
     Nmod_Design* read = designs.Current();
-    EXPECT_STREQ(read->GetName(), "top_design");
+    EXPECT_STREQ(read->GetName(), "top_%n%s");
     ASSERT_EQ(read->GetViewItr().GetCount(), 1u);
     Nmod_View* view = read->GetViewByName("SOURCE");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetNumProperties(), 2u);
     EXPECT_STREQ(view->GetPropertyString("VIEW_TYPE"), "LOGICAL");
-    EXPECT_STREQ(view->GetPropertyString("PART"), "ice40hx8k-ct256");
+    EXPECT_STREQ(view->GetPropertyString("PART"), "ice40hx8k-%s%n");
     ASSERT_NE(view->GetBlock(), nullptr);
-    EXPECT_STREQ(view->GetBlock()->GetName(), "top_root");
+    EXPECT_STREQ(view->GetBlock()->GetName(), "%x_root");
     EXPECT_EQ(view->GetBlock()->GetType(), 0u);
 
     // Asked again, the stub is there and stays as it is.
     const std::string stubBytes = VnTest::ReadFile(ngc);
-    EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
-    EXPECT_EQ(VnTest::ReadFile(ngc), stubBytes);
-}
-
-TEST_F(NetlistStubs, FileNamesHoldingFormatDirectivesArePrintedAsTheyAre) {
-    const std::string ngd = PathOf("100%n.ngd");
-    const std::string ngc = PathOf("%s%n.ngc");
-    WriteNetlist(ngd, {GoodDesign("%n%s", "%s-%n", "%x")});
-    EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
-    const auto stub = ReadNetlist(ngc);
-    Nmod_View* view = stub->GetDesignMgr()->GetDesignByName("%n%s")->GetViewByName("SOURCE");
-    EXPECT_STREQ(view->GetPropertyString("PART"), "%s-%n");
-    EXPECT_STREQ(view->GetBlock()->GetName(), "%x");
-
     VnTest::MessageCapture exists;
     EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
     ExpectOnlyDebug(exists, "Specified ngc file " + ngc + " exists.\n");
+    EXPECT_EQ(VnTest::ReadFile(ngc), stubBytes);
 }
 
 TEST_F(NetlistStubs, ReadFailuresOfTheNgdReachTheCaller) {
