@@ -33,14 +33,6 @@ namespace {
 
 using VnTest::CountOf;
 
-std::vector<std::string> Values(const RefCountPtr<IPossibleEnumValuesItr>& it) {
-    std::vector<std::string> out;
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        out.push_back(it->CurrentItem().str());
-    }
-    return out;
-}
-
 std::vector<std::string> Names(const IPropertyNameList& list) {
     std::vector<std::string> out;
     const auto it = list.GetNameItr();
@@ -93,12 +85,13 @@ TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
     const auto all = PossibleEnumValuesItr::CreateInstance(&kAbc);
     const auto full = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, all, true);
     EXPECT_TRUE(all->IsEnd()) << "the caller's iterator is left at its end";
-    EXPECT_EQ(Values(full->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(full->GetPossibleValues()), kAbc);
 
     const auto advanced = PossibleEnumValuesItr::CreateInstance(&kAbc);
     advanced->Next();
     const auto tail = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, advanced, true);
-    EXPECT_EQ(Values(tail->GetPossibleValues()), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(VnTest::Walk(tail->GetPossibleValues()),
+              (std::vector<Port::StringBase<char>>{"B", "C"}));
 
     const auto none = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, advanced, true);
     EXPECT_TRUE(none->GetPossibleValues()->IsEnd()) << "an iterator at its end gives no values";
@@ -112,7 +105,8 @@ TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
     const auto owner = PropertyName::CreateInstance(
         "Io", VnI::ENUM_TYPE, PossibleEnumValuesItr::CreateInstance(&values), true);
     values.assign(1, "Z");
-    EXPECT_EQ(Values(owner->GetPossibleValues()), (std::vector<std::string>{"X", "Y"}))
+    EXPECT_EQ(VnTest::Walk(owner->GetPossibleValues()),
+              (std::vector<Port::StringBase<char>>{"X", "Y"}))
         << "the name owns a copy of its values";
 }
 
@@ -138,8 +132,7 @@ TEST_F(BankAndPin, GivesPositionsInInsertionOrderAndRejectsDuplicates) {
         api.AddEnumName("Io", VnI::ENUM_TYPE, PossibleEnumValuesItr::CreateInstance(&kAbc), true),
         2);
     ASSERT_NE(api.GetPropertyName(2), nullptr);
-    EXPECT_EQ(Values(api.GetPropertyName(2)->GetPossibleValues()),
-              (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(api.GetPropertyName(2)->GetPossibleValues()), kAbc);
     EXPECT_EQ(VisibleNames(), 2);
 }
 
@@ -213,12 +206,12 @@ TEST_F(BankAndPin, AppendsOnlyTheNamesItLacksAsCopies) {
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->GetType(), VnI::ENUM_TYPE);
     EXPECT_FALSE(site->IsVisible());
-    EXPECT_EQ(Values(site->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(site->GetPossibleValues()), kAbc);
     EXPECT_NE(site, from.GetPropertyName(1)) << "the lists share no name object";
     EXPECT_EQ(VisibleNames(), 1);
 
     other.ClearList();
-    EXPECT_EQ(Values(site->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(site->GetPossibleValues()), kAbc);
 }
 
 TEST_F(BankAndPin, AppendingItselfOrNothingChangesNothingAndClearingStartsAgainAtZero) {
@@ -398,8 +391,7 @@ TEST(PropertyNameList, NamesMadeOnRequestReportWhatTheyWereAddedWith) {
             EXPECT_EQ(name->GetPossibleValues()->IsEnd(), i != 4) << i;
             EXPECT_EQ(api.GetPropertyName(i), name) << "made once, lent again";
         }
-        EXPECT_EQ(Values(api.GetPropertyName(4)->GetPossibleValues()),
-                  (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(VnTest::Walk(api.GetPropertyName(4)->GetPossibleValues()), kAbc);
         if (early) {
             int seen = 0;
             for (early->First(); !early->IsEnd(); early->Next()) {
@@ -423,8 +415,7 @@ TEST(PropertyNameList, NamesMadeOnRequestReportWhatTheyWereAddedWith) {
             EXPECT_EQ(name->IsVisible(), visible[static_cast<std::size_t>(i)]) << i;
             EXPECT_EQ(to.Contains(name->GetName()), i + 1) << i;
         }
-        EXPECT_EQ(Values(to.GetPropertyName(5)->GetPossibleValues()),
-                  (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(VnTest::Walk(to.GetPropertyName(5)->GetPossibleValues()), kAbc);
         EXPECT_EQ(api.ClearList(), 1);
         if (early) {
             early->First();

@@ -47,18 +47,6 @@ RefCountPtr<IColorProperty> Adopt(IColorProperty* raw) {
     return RefCountPtr<IColorProperty>::Adopt(raw);
 }
 
-std::vector<std::string> Walk(const RefCountPtr<IPossibleEnumValuesItr>& it) {
-    std::vector<std::string> out;
-    if (!it) {
-        ADD_FAILURE() << "no iterator where one was expected";
-        return out;
-    }
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        out.push_back(it->CurrentItem().str());
-    }
-    return out;
-}
-
 std::array<int, 3> RgbOf(const RefCountPtr<IColorProperty>& color) {
     return {color->GetRed(), color->GetGreen(), color->GetBlue()};
 }
@@ -417,9 +405,8 @@ TEST(EnumeratedProperty, ReadsTheCreatorsListInPlace) {
     const auto p = Adopt(PropertyFactory::CreateEnumProperty(values, "B", true));
     const auto before = p->GetPossibleValues();
     values.emplace_back("C");
-    EXPECT_EQ(Walk(p->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(Walk(before), (std::vector<std::string>{"A", "B", "C"}))
-        << "an older iterator sees the growth too";
+    EXPECT_EQ(VnTest::Walk(p->GetPossibleValues()), values);
+    EXPECT_EQ(VnTest::Walk(before), values) << "an older iterator sees the growth too";
     AsEnum(p).SetCurrentValue(Port::StringBase<char>("C"));
     EXPECT_TRUE(IsAt(p, "C", 2));
 

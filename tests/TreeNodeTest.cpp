@@ -75,6 +75,12 @@ TEST(TreeLinking, ChildrenComeOutNewestFirstAndNameTheirParent) {
         EXPECT_EQ(child->GetParent().Get(), f.parent.Get());
     }
     EXPECT_EQ(f.parent->GetParent(), nullptr);
+    // A child made with a parent names it, but is not linked until added, and does not
+    // keep its parent alive.
+    auto d = Node(f.parent);
+    EXPECT_EQ(d->GetParent().Get(), f.parent.Get());
+    EXPECT_EQ(Children(f.parent).size(), 3u);
+    EXPECT_EQ(CountOf(f.parent.Get()), 1);
 }
 
 TEST(TreeLinking, AddingANodeAgainMovesItToTheFrontOnce) {
@@ -87,29 +93,19 @@ TEST(TreeLinking, AddingANodeAgainMovesItToTheFrontOnce) {
 }
 
 TEST(TreeLinking, InsertGoesInFrontOfTheIteratorsChild) {
-    {
+    // Positions 0 to 2 of C, B, A; an end iterator does not append.
+    for (int position : {1, 0, 3}) {
+        SCOPED_TRACE(position);
         Family f;
         auto d = Node();
-        EXPECT_EQ(f.parent->InsertChild(d, At(f.parent, 1)), 1);
-        EXPECT_EQ(Children(f.parent),
-                  (std::vector<ITreeNode*>{f.c.Get(), d.Get(), f.b.Get(), f.a.Get()}));
-        EXPECT_EQ(d->GetParent().Get(), f.parent.Get());
-    }
-    {
-        Family f;
-        auto d = Node();
-        f.parent->InsertChild(d, At(f.parent, 0));
-        EXPECT_EQ(Children(f.parent),
-                  (std::vector<ITreeNode*>{d.Get(), f.c.Get(), f.b.Get(), f.a.Get()}));
-    }
-    {
-        Family f;
-        auto d = Node();
-        EXPECT_EQ(f.parent->InsertChild(d, At(f.parent, 3)), 1);
-        EXPECT_EQ(Children(f.parent), (std::vector<ITreeNode*>{f.c.Get(), f.b.Get(), f.a.Get()}))
-            << "an end iterator does not append";
-        EXPECT_EQ(d->GetParent(), nullptr);
-        EXPECT_EQ(CountOf(d.Get()), 1);
+        std::vector<ITreeNode*> expected{f.c.Get(), f.b.Get(), f.a.Get()};
+        if (position < 3) {
+            expected.insert(expected.begin() + position, d.Get());
+        }
+        EXPECT_EQ(f.parent->InsertChild(d, At(f.parent, position)), 1);
+        EXPECT_EQ(Children(f.parent), expected);
+        EXPECT_EQ(d->GetParent().Get(), position < 3 ? f.parent.Get() : nullptr);
+        EXPECT_EQ(CountOf(d.Get()), position < 3 ? 2 : 1);
     }
 }
 
@@ -211,14 +207,6 @@ TEST(TreeLinking, ANodeCannotBecomeItsOwnAncestor) {
     EXPECT_EQ(CountOf(root.Get()), 1) << "no counted cycle";
     root->AddChild(nullptr);
     EXPECT_EQ(Children(root).size(), 1u);
-}
-
-TEST(TreeLinking, AChildMadeWithAParentIsNotLinkedUntilAdded) {
-    auto parent = Node();
-    auto child = Node(parent);
-    EXPECT_EQ(child->GetParent().Get(), parent.Get());
-    EXPECT_FALSE(parent->HasChildren());
-    EXPECT_EQ(CountOf(parent.Get()), 1) << "a child does not keep its parent alive";
 }
 
 TEST(TreeIterator, ReadsTheLiveChainAndAnswersNullAtItsEnd) {
