@@ -42,19 +42,6 @@ TEST(HighlightManager, ListsInOrderAndKeepsFlagsInStep) {
     EXPECT_EQ(Walk(manager.GetHighlightedItems()).size(), 3u);
 }
 
-TEST(HighlightManager, DuplicatesStandTwiceAndLeaveOneAtATime) {
-    FakeResource a, b;
-    HighlightManager manager;
-    manager.AddHighlightedItem(&a);
-    manager.AddHighlightedItem(&b);
-    manager.AddHighlightedItem(&a);
-    manager.RemoveHighlightedItem(&a);
-    EXPECT_FALSE(a.IsHighlighted()) << "the flag clears although one entry remains";
-    EXPECT_EQ(Walk(manager.GetHighlightedItems()), (std::vector{R(b), R(a)}));
-    manager.RemoveHighlightedItem(&a);
-    EXPECT_EQ(Walk(manager.GetHighlightedItems()), (std::vector{R(b)}));
-}
-
 TEST(HighlightManager, RemovingWhatWasNeverAddedChangesNothing) {
     VnTest::MessageCapture capture;
     FakeResource a, stranger;
@@ -85,14 +72,17 @@ TEST(HighlightManager, RemoveAllAndDestructionClearEveryFlag) {
     EXPECT_FALSE(kept.IsHighlighted());
 }
 
-TEST(HighlightManager, ManyEntriesOfOneResourceLeaveOldestFirst) {
+TEST(HighlightManager, DuplicatesStandOnceEachAndLeaveOldestFirstOneAtATime) {
     FakeResource a, b;
     HighlightManager manager;
     for (int i = 0; i < 100; ++i) {
         manager.AddHighlightedItem(&a);
         manager.AddHighlightedItem(&b);
     }
-    for (int i = 0; i < 60; ++i) {
+    manager.RemoveHighlightedItem(&a);
+    EXPECT_FALSE(a.IsHighlighted()) << "the flag clears although entries remain";
+    EXPECT_EQ(Walk(manager.GetHighlightedItems()).size(), 199u);
+    for (int i = 1; i < 60; ++i) {
         manager.RemoveHighlightedItem(&a);
     }
     auto left = Walk(manager.GetHighlightedItems());
