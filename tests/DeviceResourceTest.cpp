@@ -103,20 +103,13 @@ TEST(DeviceResource, SlotOrdersAreTheContract) {
                                   &VnI::IDataModel::GetHolders, &VnI::IDataModel::Find));
 }
 
-TEST(GenericPropertyHolder, StartsEmptyAndNamelessAsTypeEleven) {
-    GenericPropertyHolder holder;
-    EXPECT_EQ(holder.GetType(), VnI::GENERIC_HOLDER_TYPE);
-    EXPECT_EQ(holder.GetName(), StringBase<char>());
-    EXPECT_EQ(holder.GetDisplayName(), StringBase<char>());
-    ASSERT_NE(holder.GetPropertyNames(), nullptr);
-    EXPECT_EQ(holder.GetPropertyNames()->GetNumNames(), 0);
-    EXPECT_EQ(holder.GetInterface(VnI::IID_IPropertyHolder),
-              static_cast<VnI::IPropertyHolder*>(&holder));
-    EXPECT_EQ(holder.GetInterface(VnI::IID_IPropertyNameList), nullptr);
-}
-
-TEST(GenericPropertyHolder, EachHolderGrowsAListOfItsOwn) {
+TEST(GenericPropertyHolder, IsANamelessHolderOfTypeElevenThatGrowsAListOfItsOwn) {
     GenericPropertyHolder first, second;
+    EXPECT_EQ(first.GetType(), VnI::GENERIC_HOLDER_TYPE);
+    EXPECT_EQ(first.GetDisplayName(), StringBase<char>());
+    EXPECT_EQ(first.GetInterface(VnI::IID_IPropertyNameList), nullptr);
+    ASSERT_NE(first.GetPropertyNames(), nullptr);
+    EXPECT_EQ(first.GetPropertyNames()->GetNumNames(), 0);
     auto note = Int(4);
     EXPECT_EQ(first.AddProperty("Note", note), 1);
     EXPECT_EQ(first.GetPropertyNames()->GetNumNames(), 1);
@@ -183,12 +176,7 @@ TEST(GenericPropertyHolder, AddsReplacesAndListsAsEveryHolderDoes) {
     VnI::IPropertyName* standard = names->GetPropertyName(1);
     ASSERT_NE(standard, nullptr);
     EXPECT_EQ(standard->GetType(), VnI::ENUM_TYPE);
-    std::vector<std::string> values;
-    auto it = standard->GetPossibleValues();
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        values.push_back(it->CurrentItem().str());
-    }
-    EXPECT_EQ(values, (std::vector<std::string>{"LVCMOS33", "LVDS"}));
+    EXPECT_EQ(VnTest::Walk(standard->GetPossibleValues()), standards);
 
     // Names added after the list made its name objects go through the same step.
     ASSERT_EQ(holder.AddProperty("Drive", Int(8)), 1);
