@@ -160,8 +160,14 @@ TEST_F(NoScheme, LookupsAnswerNullWithoutReadingOutOfRange) {
     EXPECT_TRUE(capture.Debug().empty());
 
     EXPECT_FALSE(ColorManager::GetSelectedPathColor(0));
-    EXPECT_EQ(capture.Debug(),
-              std::vector<std::string>{"Path ID 0 out of range, 0 colors allocated for paths\n"});
+    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, false));
+    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, true));
+    EXPECT_FALSE(ColorManager::SetFlightTimeColor(0, NewColor(1, 1, 1)));
+    EXPECT_EQ(capture.Debug(), (std::vector<std::string>{
+                                   "Path ID 0 out of range, 0 colors allocated for paths\n",
+                                   "Failed to get flight time: Flight Time 0 out of range\n",
+                                   "Failed to get flight time: Flight Time 0 out of range\n",
+                                   "Failed to set flight time: Flight Time 0 out of range\n"}));
 }
 
 TEST_F(NoScheme, EmptyGrowingPalettesStartFromTheCallersColours) {
@@ -186,17 +192,6 @@ TEST_F(NoScheme, EmptyGrowingPalettesStartFromTheCallersColours) {
         EXPECT_EQ(p->numDefaults(), 0);
     }
     EXPECT_EQ(capture.Debug().size(), 2u) << "one report per refused change";
-}
-
-TEST_F(NoScheme, FlightTimesAreOutOfRangeEverywhere) {
-    VnTest::MessageCapture capture;
-    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, false));
-    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, true));
-    EXPECT_FALSE(ColorManager::SetFlightTimeColor(0, NewColor(1, 1, 1)));
-    EXPECT_EQ(capture.Debug(), (std::vector<std::string>{
-                                   "Failed to get flight time: Flight Time 0 out of range\n",
-                                   "Failed to get flight time: Flight Time 0 out of range\n",
-                                   "Failed to set flight time: Flight Time 0 out of range\n"}));
 }
 
 // ---- a small scheme with every key ---------------------------------------------------
@@ -279,8 +274,12 @@ TEST(SmallScheme, HandsOutSharedObjectsNotCopies) {
     tile->SetRGB(11, 22, 33);
     EXPECT_EQ(RgbOf(ColorManager::GetTileColor()), (Rgb{11, 22, 33}));
 
+    // A known tile name answers its own colour, and allocates nothing.
     const Color io = ColorManager::GetTileSiteColor("IO");
     EXPECT_EQ(io.Get(), State().m_tileTypeColors.at("IO").Get());
+    EXPECT_EQ(RgbOf(io), (Rgb{101, 1, 0}));
+    EXPECT_EQ(State().m_nextGenericColor, 0);
+    EXPECT_EQ(State().m_tileTypeColors.size(), 23u);
     io->SetRGB(1, 1, 1);
     EXPECT_EQ(RgbOf(ColorManager::GetTileSiteColor("IO")), (Rgb{1, 1, 1}));
 }
@@ -297,14 +296,6 @@ TEST(SmallScheme, AllocatesGenericColoursInOrderThenSticksOnTheLast) {
                                                          generic[2].Get()}));
     EXPECT_EQ(State().m_nextGenericColor, 2);
     EXPECT_EQ(generic.size(), 3u) << "no colour is made";
-}
-
-TEST(SmallScheme, KnownTileNamesKeepTheirColourWithoutAllocating) {
-    const Color io = ColorManager::GetTileSiteColor("IO");
-    EXPECT_EQ(RgbOf(io), (Rgb{101, 1, 0}));
-    EXPECT_EQ(ColorManager::GetTileSiteColor("IO").Get(), io.Get());
-    EXPECT_EQ(State().m_nextGenericColor, 0);
-    EXPECT_EQ(State().m_tileTypeColors.size(), 23u);
 }
 
 TEST(SmallScheme, NewTileNamesTakeTheNextGenericColourAndKeepIt) {
@@ -418,7 +409,7 @@ TEST_P(GrowingPalette, ChangesWithinTheLengthShareTheCallersObject) {
     EXPECT_EQ(p.Working().size(), 4u);
 }
 
-TEST_P(GrowingPalette, ChangesAtTheEndAppendACopy) {
+TEST_P(GrowingPalette, ChangesAtTheEndAppendACopyAndBeyondItFillTheGapFromTheDefaults) {
     const Palette& p = GetParam();
     const Color c = NewColor(9, 9, 9);
     EXPECT_TRUE(p.set(4, c));
@@ -428,15 +419,12 @@ TEST_P(GrowingPalette, ChangesAtTheEndAppendACopy) {
     EXPECT_EQ(RefCount(c), 1);
     c->SetRGB(1, 2, 3);
     EXPECT_EQ(RgbOf(p.get(4, false)), (Rgb{9, 9, 9}));
-}
 
-TEST_P(GrowingPalette, ChangesBeyondTheEndFillTheGapFromTheDefaults) {
-    const Palette& p = GetParam();
-    EXPECT_TRUE(p.set(6, NewColor(9, 9, 9)));
-    ASSERT_EQ(p.Working().size(), 7u);
-    EXPECT_EQ(RgbOf(p.Working()[4]), RgbOf(p.Defaults()[0]));
+    EXPECT_TRUE(p.set(7, NewColor(8, 8, 8)));
+    ASSERT_EQ(p.Working().size(), 8u);
     EXPECT_EQ(RgbOf(p.Working()[5]), RgbOf(p.Defaults()[1]));
-    EXPECT_EQ(RgbOf(p.get(6, false)), (Rgb{9, 9, 9}));
+    EXPECT_EQ(RgbOf(p.Working()[6]), RgbOf(p.Defaults()[2]));
+    EXPECT_EQ(RgbOf(p.get(7, false)), (Rgb{8, 8, 8}));
 }
 
 TEST_P(GrowingPalette, RefusesNullBeyondTheEndAndStopsGrowingAtTheLimitWithAReport) {
