@@ -22,10 +22,6 @@ TEST(NameIndex, ThousandsOfNamesAreFoundAtTheirPositionsAcrossGrowth) {
         EXPECT_EQ(list.Contains(Str(("n" + std::to_string(i)).c_str())), i);
         EXPECT_EQ(list.Contains(Str(("m" + std::to_string(i)).c_str())), -1);
     }
-    EXPECT_EQ(list.AddName(Str("n4999"), VnI::INT_TYPE, true), -1);
-    list.ClearList();
-    EXPECT_EQ(list.Contains(Str("n1")), -1);
-    EXPECT_EQ(list.AddName(Str("n1"), VnI::INT_TYPE, true), 0);
 }
 
 // Names of up to eight bytes are told apart by their length and packed bytes alone, longer

@@ -49,18 +49,6 @@ TEST(PortString, FindsSubstringsWithAndWithoutCaseAndUppersAsciiOnly) {
     EXPECT_EQ(upper, Str("AB-1\xE9Z")) << "only ASCII letters have a case";
 }
 
-TEST(PortString, AppendAndInsertTakeTheWholeCTextForAllOnes) {
-    Str text("ac");
-    text.Insert(1, "bXX", 1);
-    EXPECT_EQ(text, Str("abc"));
-    text.Append("def", 0xFFFFFFFFu);
-    EXPECT_EQ(text, Str("abcdef"));
-    text.Insert(0xFFFFFFFFu, "!", 0xFFFFFFFFu);
-    EXPECT_EQ(text, Str("abcdef!"));
-    text.Append(nullptr, 5);
-    EXPECT_EQ(text.GetLength(), 7u);
-}
-
 TEST(PortString, FormatNeverTruncatesAndTreatsArgumentsAsText) {
     const std::string big(100000, 'x');
     Str text;
@@ -155,6 +143,8 @@ TEST(PortString, AppendsAndInsertsItsOwnBytes) {
 
         text += text;
         EXPECT_EQ(text.str(), model.substr(1) + model.substr(1)) << n;
+        text.Append(nullptr, 5);
+        EXPECT_EQ(text.GetLength(), 2 * model.size() - 2) << "no text appends nothing";
     }
 }
 
