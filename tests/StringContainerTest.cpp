@@ -42,14 +42,6 @@ struct Filled {
 
 } // namespace
 
-TEST(StringContainer, StartsEmptyAndAtItsEnd) {
-    Filled f{};
-    EXPECT_EQ(f.container->GetNumStrings(), 0);
-    f.it->First();
-    EXPECT_TRUE(f.it->IsEnd());
-    EXPECT_EQ(f.it->CurrentItem(), Port::StringBase<char>());
-}
-
 TEST(StringContainer, KeepsDuplicatesInOrderAndRemovesTheFirstEqualText) {
     Filled f{"A", "B", "A"};
     EXPECT_EQ(f.container->GetNumStrings(), 3);
@@ -74,13 +66,6 @@ TEST(StringContainer, KeepsDuplicatesInOrderAndRemovesTheFirstEqualText) {
     EXPECT_EQ(f.container->GetNumStrings(), 3) << "a null iterator removes nothing";
 }
 
-TEST(StringContainer, TextsWithNulBytesAreKeptWhole) {
-    Filled f{};
-    f.container->AddString(Port::StringBase<char>("a\0b", 3));
-    f.it->First();
-    EXPECT_EQ(f.it->CurrentItem().GetLength(), 3u);
-}
-
 TEST(StringContainer, AllIteratorsShareOneCursor) {
     Filled f{"A", "B"};
     RefCountPtr<IStringIterator> second;
@@ -93,14 +78,23 @@ TEST(StringContainer, AllIteratorsShareOneCursor) {
     EXPECT_EQ(f.it->CurrentItem(), Port::StringBase<char>("B"));
 }
 
-TEST(StringContainer, ClearEmptiesAndACursorPastTheEndReadsAsEnd) {
-    Filled f{"A", "B", "C"};
+TEST(StringContainer, StartsAndClearsToItsEndAndKeepsTextsWithNulBytesWhole) {
+    Filled f{};
+    EXPECT_EQ(f.container->GetNumStrings(), 0);
     f.it->First();
+    EXPECT_TRUE(f.it->IsEnd());
+    EXPECT_EQ(f.it->CurrentItem(), Port::StringBase<char>());
+
+    f.container->AddString(Port::StringBase<char>("a\0b", 3));
+    f.container->AddString("B");
+    f.container->AddString("C");
+    f.it->First();
+    EXPECT_EQ(f.it->CurrentItem().GetLength(), 3u);
     f.it->Next();
     f.it->Next();
     f.container->ClearStrings();
     EXPECT_EQ(f.container->GetNumStrings(), 0);
-    EXPECT_TRUE(f.it->IsEnd());
+    EXPECT_TRUE(f.it->IsEnd()) << "a cursor past the end reads as the end";
     f.it->Next();
     EXPECT_TRUE(f.it->IsEnd());
 }
