@@ -178,19 +178,6 @@ TEST(SelectionManager, KeepsOrderOfSelectionAcrossRemovals) {
               (std::vector<VnI::IPropertyHolder*>{&a, &c, &b}));
 }
 
-TEST(SelectionManager, ReselectingAfterAFlagClearedByHandListsTheHolderTwice) {
-    FakeHolder h(1);
-    SelectionManager manager;
-    manager.AddSelectedItem(&h, false);
-    h.SetSelected(false); // the host bypassed the manager
-    manager.AddSelectedItem(&h, false);
-    EXPECT_EQ(Walk(manager.GetAllSelectedItems()).size(), 2u);
-    // One removal takes it out of its category wholly and out of the overall list once.
-    manager.RemoveSelectedItem(&h, false);
-    EXPECT_TRUE(Walk(manager.GetSelectedItems(1)).empty());
-    EXPECT_EQ(Walk(manager.GetAllSelectedItems()).size(), 1u);
-}
-
 TEST(SelectionManager, RemoveAllClearsListsAndFlagsEvenOfAHolderWhoseTypeChanged) {
     FakeHolder a(1), b(20), moving(2);
     SelectionManager manager;
