@@ -11,6 +11,7 @@
 #include "CitP/Factory.h"
 #include "MessageCapture.h"
 #include "ProjectDescription.h"
+#include "TempFiles.h"
 #include "hostproj/Components.h"
 
 #include <gmock/gmock.h>
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,24 +77,11 @@ struct Lookup {
 
 class ProjectLookup : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "venlomer-proj-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        ::unsetenv("VENLOMER_PROJECT");
-    }
-    void TearDown() override {
-        CloseHostProject();
-        ::unsetenv("VENLOMER_PROJECT");
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { CloseHostProject(); }
 
     // Writes the description and makes it the host's project for the next lookup.
     void Describe(const std::string& text) {
-        const std::filesystem::path file = m_dir / "project.txt";
-        std::ofstream(file, std::ios::binary) << text;
-        ::setenv("VENLOMER_PROJECT", file.c_str(), 1);
+        m_project.emplace("VENLOMER_PROJECT", m_dir.Write("project.txt", text));
     }
 
     // Runs the lookup on out-parameters that hold stale text, as a caller's might.
@@ -119,7 +106,10 @@ protected:
         EXPECT_EQ(TaskHelperAlive(), 0) << "the session's objects carry extra references";
     }
 
-    std::filesystem::path m_dir;
+    VnTest::TempDir m_dir;
+    // Unset until a description is written: the host then has no project open.
+    VnTest::ScopedEnv m_unset{"VENLOMER_PROJECT", std::nullopt};
+    std::optional<VnTest::ScopedEnv> m_project;
 };
 
 const char kProject[] = R"(# a small design with a synthesis and a translation view
@@ -428,7 +418,7 @@ TEST_F(ProjectLookup, RefusesEveryKindOfMalformedLineNamingIt) {
 }
 
 TEST_F(ProjectLookup, AMissingDescriptionFileIsReportedAndOpensNoProject) {
-    ::setenv("VENLOMER_PROJECT", (m_dir / "absent.txt").c_str(), 1);
+    m_project.emplace("VENLOMER_PROJECT", (m_dir.path() / "absent.txt").string());
     const Lookup result = Run();
     EXPECT_FALSE(result.found);
     ASSERT_EQ(result.errors.size(), 1u);

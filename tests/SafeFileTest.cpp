@@ -1,5 +1,6 @@
 //===-- tests/SafeFileTest.cpp - files are written whole or not at all, read safely -===//
 #include "Port/SafeFile.h"
+#include "TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +51,8 @@ int Extras(const fs::path& folder, std::initializer_list<std::string> known) {
 
 class SafeFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-safefile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    fs::path m_dir;
+    VnTest::TempDir m_tmp;
+    const fs::path& m_dir = m_tmp.path();
 };
 
 TEST_F(SafeFile, ANewFileIsWrittenWholeWithTheUmasksModeAndNothingBeside) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LargeNgd.h"
+#include "TempFiles.h"
 #include "designmodel/Nhlp_FileConv.h"
 #include "designmodel/Nmod_Model.h"
 #include "designmodel/Nmod_Testing.h"
@@ -10,13 +11,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -92,7 +90,6 @@ inline std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/// A fresh folder per test, removed with everything in it afterwards.
 /// A design whose properties fill several pages.
 inline DesignSpec BulkyDesign() {
     DesignSpec design = GoodDesign();
@@ -113,21 +110,12 @@ inline void DamageLastPage(const std::string& path) {
 
 class NetlistFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<unsigned> serial{0};
-        std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("venlomer-netlist-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(serial++) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(m_folder);
-    }
     void TearDown() override {
         Nmod_Testing::FailWriteStep(-1);
         Nmod_Testing::BeforeMoveIntoPlace(nullptr);
-        std::error_code ignored;
+        std::error_code ignored; // a case may have left the folder read-only
         std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     std::string PathOf(const std::string& name) const { return (m_folder / name).string(); }
@@ -142,7 +130,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path m_folder;
+    TempDir m_tmp;
+    const std::filesystem::path& m_folder = m_tmp.path();
 };
 
 } // namespace VnTest
