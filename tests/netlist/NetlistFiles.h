@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,15 +78,6 @@ inline std::unique_ptr<Nmod_Model> ReadNetlist(const std::string& path) {
     Nmod_Txn* txn = nullptr;
     Nhlp_FileConv::ReadAsNmod(path.c_str(), model, txn, true);
     return std::unique_ptr<Nmod_Model>(model);
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 /// A design whose properties fill several pages.
