@@ -405,9 +405,5 @@ TEST(FindItr, DumpPrintsItsFourMembers) {
               0u);
     EXPECT_EQ(capture.Messages()[3].text.rfind("Vn::Eng::FindItr::m_imp->m_propHolderItr = ", 0),
               0u);
-    for (const auto& m : capture.Messages()) {
-        EXPECT_EQ(m.unit, "../s/FindItr");
-        EXPECT_EQ(m.revision, "$Revision: 1.4 $");
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-    }
+    EXPECT_TRUE(capture.AllFrom("../s/FindItr", "$Revision: 1.4 $"));
 }

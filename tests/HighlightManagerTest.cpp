@@ -198,19 +198,22 @@ TEST(ListIterators, WalkTheirListInPlace) {
 }
 
 TEST(ListIterators, DumpNamesTheirMembers) {
-    VnTest::MessageCapture capture;
     Vn::Eng::PropertyHolderList holders;
-    Vn::Eng::PropertyHolderItr itr(&holders);
-    itr.Dump();
     Vn::Eng::DeviceResourceList resources;
-    Vn::Eng::DeviceResourceItr ritr(&resources);
-    ritr.Dump();
-    const auto lines = capture.Status();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_propertyHolders = ", 0), 0u);
-    EXPECT_EQ(lines[1].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_itr = ", 0), 0u);
-    EXPECT_EQ(lines[2].rfind("Vn::Eng::DeviceResourceItr::m_imp->m_deviceResources = ", 0), 0u);
-    EXPECT_EQ(capture.Messages()[0].revision, "$Revision: 1.3 $");
-    EXPECT_EQ(capture.Messages()[2].revision, "$Revision: 1.2 $");
-    EXPECT_EQ(capture.Messages()[2].unit, "../s/DeviceResourceItr");
+    {
+        VnTest::MessageCapture capture;
+        Vn::Eng::PropertyHolderItr(&holders).Dump();
+        const auto lines = capture.Status();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_propertyHolders = ", 0), 0u);
+        EXPECT_EQ(lines[1].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_itr = ", 0), 0u);
+        EXPECT_TRUE(capture.AllFrom("../s/PropertyHolderItr", "$Revision: 1.3 $"));
+    }
+    VnTest::MessageCapture capture;
+    Vn::Eng::DeviceResourceItr(&resources).Dump();
+    ASSERT_EQ(capture.Status().size(), 2u);
+    EXPECT_EQ(
+        capture.Status()[0].rfind("Vn::Eng::DeviceResourceItr::m_imp->m_deviceResources = ", 0),
+        0u);
+    EXPECT_TRUE(capture.AllFrom("../s/DeviceResourceItr", "$Revision: 1.2 $"));
 }

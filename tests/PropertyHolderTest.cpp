@@ -290,13 +290,9 @@ TEST(PropertyHolder, DumpPrintsThreeLinesFromItsUnit) {
     const char* prefixes[] = {"Vn::Eng::PropertyHolder::m_imp->m_parentNode = ",
                               "Vn::Eng::PropertyHolder::m_imp->m_properties = ",
                               "Vn::Eng::PropertyHolder::m_imp->m_isSelected = "};
+    EXPECT_TRUE(capture.AllFrom("../s/PropertyHolder", "$Revision: 1.6 $"));
     for (size_t i = 0; i < 3; ++i) {
-        const Port::Message& m = capture.Messages()[i];
-        EXPECT_EQ(m.unit, "../s/PropertyHolder");
-        EXPECT_EQ(m.revision, "$Revision: 1.6 $");
-        EXPECT_EQ(m.domain, "Venlomer");
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-        EXPECT_EQ(m.text.rfind(prefixes[i], 0), 0u) << m.text;
+        EXPECT_EQ(capture.Messages()[i].text.rfind(prefixes[i], 0), 0u) << i;
     }
     EXPECT_NE(capture.Messages()[1].text.find(" number of properties = 1\n"), std::string::npos);
     EXPECT_EQ(capture.Messages()[2].text, "Vn::Eng::PropertyHolder::m_imp->m_isSelected = 1\n");

@@ -257,12 +257,7 @@ TEST_F(BankAndPin, DumpsItsMembers) {
     ASSERT_EQ(capture.Messages().size(), 2u);
     const Port::Message names = capture.Messages()[0];
     const Port::Message visible = capture.Messages()[1];
-    for (const auto* m : {&names, &visible}) {
-        EXPECT_EQ(m->severity, Port::Severity::Status);
-        EXPECT_EQ(m->domain, "Venlomer");
-        EXPECT_EQ(m->unit, "../s/PropertyNameList");
-        EXPECT_EQ(m->revision, "$Revision: 1.7 $");
-    }
+    EXPECT_TRUE(capture.AllFrom("../s/PropertyNameList", "$Revision: 1.7 $"));
     EXPECT_EQ(names.line, 103);
     EXPECT_EQ(visible.line, 104);
     // The list's vector is what its iterators walk, so the iterator's dump names the
@@ -288,8 +283,7 @@ TEST(PropertyNameItr, DumpsItsMembers) {
     VnTest::MessageCapture capture;
     static_cast<PropertyNameItr*>(it.Get())->Dump();
     ASSERT_EQ(capture.Messages().size(), 2u);
-    EXPECT_EQ(capture.Messages()[0].unit, "../s/PropertyNameItr");
-    EXPECT_EQ(capture.Messages()[0].revision, "$Revision: 1.3 $");
+    EXPECT_TRUE(capture.AllFrom("../s/PropertyNameItr", "$Revision: 1.3 $"));
     EXPECT_EQ(capture.Messages()[0].line, 116);
     EXPECT_EQ(capture.Messages()[1].line, 118);
     unsigned int names = 0;

@@ -133,12 +133,9 @@ TEST(StringContainer, DumpIssuesItsFiveLinesFromItsUnit) {
     const int lines[] = {263, 264, 265, 267, 269};
     const char* members[] = {"m_vec", "m_iter", "m_xIRefCount", "m_xIStringContainer",
                              "m_xIStringIterator"};
+    EXPECT_TRUE(capture.AllFrom("../s/CStringContainer", "$Revision: 1.3 $"));
     for (size_t i = 0; i < 5; ++i) {
         const Port::Message& m = capture.Messages()[i];
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-        EXPECT_EQ(m.domain, "Venlomer");
-        EXPECT_EQ(m.unit, "../s/CStringContainer");
-        EXPECT_EQ(m.revision, "$Revision: 1.3 $");
         EXPECT_EQ(m.line, lines[i]);
         const std::string prefix = std::string("CStringContainer::m_pImpl->") + members[i] + " = ";
         EXPECT_EQ(m.text.rfind(prefix, 0), 0u) << m.text;

@@ -350,12 +350,9 @@ TEST(TreeInterfaces, DumpIssuesItsEightLinesFromItsUnit) {
     ASSERT_EQ(capture.Messages().size(), 8u);
     const char* members[] = {"m_ITreeNode",   "visible",      "m_selected",   "m_prevSibling",
                              "m_nextSibling", "m_firshChild", "m_parentNode", "m_propHolder"};
+    EXPECT_TRUE(capture.AllFrom("../s/TreeNode", "$Revision: 1.5 $"));
     for (size_t i = 0; i < 8; ++i) {
         const Port::Message& m = capture.Messages()[i];
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-        EXPECT_EQ(m.domain, "Venlomer");
-        EXPECT_EQ(m.unit, "../s/TreeNode");
-        EXPECT_EQ(m.revision, "$Revision: 1.5 $");
         EXPECT_EQ(m.line, 169 + static_cast<int>(i));
         const std::string prefix = std::string("Vn::Eng::TreeNode::m_imp->") + members[i] + " = ";
         EXPECT_EQ(m.text.rfind(prefix, 0), 0u) << m.text;

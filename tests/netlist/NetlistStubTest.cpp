@@ -27,15 +27,18 @@ namespace {
 
 class NetlistStubs : public VnTest::NetlistFolder {
 protected:
-    /// The one message of a refusal: an error from this library's utilities.
-    static int ExpectOnlyError(const VnTest::MessageCapture& capture, const std::string& text) {
-        EXPECT_EQ(capture.Messages().size(), 1u);
-        if (capture.Messages().size() != 1u) {
+    /// A refusal's messages: the debug notes given, then one error from this library's
+    /// utilities; answers the error's line.
+    static int ExpectOnlyError(const VnTest::MessageCapture& capture, const std::string& text,
+                               const std::vector<std::string>& debugFirst = {}) {
+        EXPECT_EQ(capture.Debug(), debugFirst);
+        EXPECT_EQ(capture.Errors(), std::vector<std::string>{text});
+        if (capture.Messages().size() != debugFirst.size() + 1) {
+            ADD_FAILURE() << capture.Messages().size() << " messages";
             return -1;
         }
-        const Port::Message& message = capture.Messages()[0];
+        const Port::Message& message = capture.Messages().back();
         EXPECT_EQ(message.severity, Port::Severity::Error);
-        EXPECT_EQ(message.text, text);
         EXPECT_EQ(message.domain, "Venlomer");
         EXPECT_EQ(message.unit, "../s/Utilities");
         EXPECT_EQ(message.revision, "$Revision: 1.3 $");
@@ -59,18 +62,7 @@ protected:
         VnTest::MessageCapture capture;
         EXPECT_FALSE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
         EXPECT_FALSE(std::filesystem::exists(ngc));
-        EXPECT_EQ(capture.Debug(), debugFirst);
-        EXPECT_EQ(capture.Errors(),
-                  std::vector<std::string>{"The ngd file \"" + ngd + "\" " + what});
-        for (const auto& message : capture.Messages()) {
-            if (message.severity == Port::Severity::Error) {
-                EXPECT_EQ(message.unit, "../s/Utilities");
-                EXPECT_EQ(message.revision, "$Revision: 1.3 $");
-                EXPECT_EQ(message.domain, "Venlomer");
-                return message.line;
-            }
-        }
-        return -1;
+        return ExpectOnlyError(capture, "The ngd file \"" + ngd + "\" " + what, debugFirst);
     }
 };
 
