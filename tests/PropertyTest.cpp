@@ -257,21 +257,7 @@ TEST_P(BothFactories, ServeTheirOwnTypeDefaultTheRestWithOneReferenceAndTheAsked
     }
 }
 
-TEST_P(BothFactories, ColoursComeBackAsTheirColourInterface) {
-    IProperty* raw = Color(-5, true);
-    const auto held = Adopt(raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IColorProperty), static_cast<CitI::IInterface*>(raw))
-        << "the IProperty handed out is the colour sub-object itself";
-    const auto color = CommonI::QueryInterface<IColorProperty>(raw);
-    ASSERT_TRUE(color);
-    EXPECT_FALSE(color->IsValid());
-    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{255, 255, 255}));
-    EXPECT_EQ(color->SetRGB(1, 2, 3), 1);
-    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{1, 2, 3}));
-    EXPECT_TRUE(color->IsValid());
-}
-
-TEST_P(BothFactories, ColourComponentsKeepTheirPlacesAndFullByteRange) {
+TEST_P(BothFactories, ColoursKeepTheirComponentsInPlaceAndAnswerAsTheirColourInterface) {
     // Three different values per colour, so that no two components can be swapped
     // unnoticed; chars are signed here, so values above 127 arrive negative.
     const int cases[][3] = {{1, 2, 3}, {200, 10, 130}, {0, 255, 128}, {127, 128, 129}};
@@ -289,6 +275,18 @@ TEST_P(BothFactories, ColourComponentsKeepTheirPlacesAndFullByteRange) {
         ASSERT_TRUE(packed);
         EXPECT_TRUE(held->Equals(RefCountPtr<const IProperty>(packed.Get()), 0));
     }
+    // A negative packed colour is invalid until it is given components.
+    IProperty* raw = Color(-5, true);
+    const auto held = Adopt(raw);
+    EXPECT_EQ(raw->GetInterface(VnI::IID_IColorProperty), static_cast<CitI::IInterface*>(raw))
+        << "the IProperty handed out is the colour sub-object itself";
+    const auto color = CommonI::QueryInterface<IColorProperty>(raw);
+    ASSERT_TRUE(color);
+    EXPECT_FALSE(color->IsValid());
+    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(color->SetRGB(1, 2, 3), 1);
+    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{1, 2, 3}));
+    EXPECT_TRUE(color->IsValid());
 }
 
 TEST_P(BothFactories, EnumerationsStartOnTheAskedOrTheFirstValue) {
