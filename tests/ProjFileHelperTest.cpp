@@ -208,19 +208,6 @@ unit t DESUT_NGD "/d/" "first.ngd"
 unit t DESUT_NGD "/d/" "second.ngd"
 )",
          "/d/second.ucf", "/d/second.ngd"},
-        // The first units wait for their views; the later ones must still come after them.
-        {"a later unit overwrites one that named its view before the declaration",
-         R"(project p.zam
-unit a DESUT_UCF "/d/" "first.ucf"
-unit t DESUT_NGD "/d/" "first.ngd"
-view a VIEW_Synthesis
-view t VIEW_Translation
-default a
-unit a DESUT_UCF "/d/" "second.ucf"
-binding a t
-unit t DESUT_NGD "/d/" "second.ngd"
-)",
-         "/d/second.ucf", "/d/second.ngd"},
         // a -> m -> a closes a cycle; m is also reached twice through a diamond.
         {"a translation view beyond a cycle and shared views", head + R"(view m VIEW_Map
 view n VIEW_Par

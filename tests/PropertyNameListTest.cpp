@@ -67,21 +67,17 @@ std::vector<Port::StringBase<char>> kAbc{"A", "B", "C"};
 
 } // namespace
 
-TEST(PropertyName, ReportsWhatItWasCreatedWith) {
+TEST(PropertyName, ReportsWhatItWasCreatedWithAndCopiesValuesFromWhereTheIteratorStands) {
     const auto bank = PropertyName::CreateInstance("Bank", VnI::INT_TYPE, false);
     ASSERT_TRUE(bank);
     EXPECT_EQ(bank->GetName(), Port::StringBase<char>("Bank"));
     EXPECT_EQ(bank->GetType(), VnI::INT_TYPE);
     EXPECT_FALSE(bank->IsVisible());
-    const auto bankValues = bank->GetPossibleValues();
-    ASSERT_TRUE(bankValues);
-    EXPECT_TRUE(bankValues->IsEnd());
+    EXPECT_TRUE(bank->GetPossibleValues()->IsEnd());
     EXPECT_EQ(CountOf(bank.Get()), 1);
     VnTest::ExpectCountedIdentity(bank.Get(), {VnI::IID_IPropertyName},
                                   {VnI::IID_IProperty, VnI::IID_IPropertyNameList});
-}
 
-TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
     const auto all = PossibleEnumValuesItr::CreateInstance(&kAbc);
     const auto full = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, all, true);
     EXPECT_TRUE(all->IsEnd()) << "the caller's iterator is left at its end";
