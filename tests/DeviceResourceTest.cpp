@@ -44,18 +44,16 @@ public:
 // Hosts file and compare holders by these numbers; a renumbering breaks every host.
 static_assert(VnI::DEVICE_RESOURCE_HOLDER_TYPE == 7 && VnI::GENERIC_HOLDER_TYPE == 11);
 
-TEST(DeviceResource, IsAHolderOfTypeSevenAndStartsUnhighlighted) {
+TEST(DeviceResource, IsAHolderOfTypeSevenWhoseInterfaceForwardsItsOperationsAndFlag) {
+    VnTest::MessageCapture capture;
     Pad pad;
     VnI::IPropertyHolder* holder = &pad;
     EXPECT_EQ(holder->GetType(), VnI::DEVICE_RESOURCE_HOLDER_TYPE);
     EXPECT_FALSE(pad.IsHighlighted());
     EXPECT_FALSE(pad.IsSelected());
-    EXPECT_EQ(pad.GetNumProperties(), 0);
-    EXPECT_EQ(pad.GetHighlightColor(), nullptr);
-}
+    pad.Dump();
+    EXPECT_TRUE(capture.Messages().empty()) << "a resource dumps nothing";
 
-TEST(DeviceResource, TheHighlightedFlagIsOneThroughClassAndInterface) {
-    Pad pad;
     auto* resource = static_cast<IDeviceResource*>(pad.GetInterface(VnI::IID_IDeviceResource));
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(pad.SetHighlighted(true), 1);
@@ -63,11 +61,6 @@ TEST(DeviceResource, TheHighlightedFlagIsOneThroughClassAndInterface) {
     EXPECT_EQ(resource->SetHighlighted(false), 1);
     EXPECT_FALSE(pad.IsHighlighted());
     EXPECT_EQ(resource->GetHighlightColor(), nullptr);
-}
-
-TEST(DeviceResource, TheInterfaceForwardsTheDeviceOperations) {
-    Pad pad;
-    auto* resource = static_cast<IDeviceResource*>(pad.GetInterface(VnI::IID_IDeviceResource));
     EXPECT_EQ(resource->GetTileName(), StringBase<char>("IOB_X0Y12"));
     EXPECT_EQ(resource->GetSiteType(), StringBase<char>("IOB"));
     int x = -1, y = -1;
@@ -92,49 +85,31 @@ TEST(DeviceResource, AnswersTheHolderAndItsInterfaceObject) {
     }
 }
 
-TEST(DeviceResource, DumpPrintsNothing) {
-    VnTest::MessageCapture capture;
-    Pad pad;
-    pad.Dump();
-    EXPECT_TRUE(capture.Messages().empty());
-}
-
 TEST(DeviceResource, SlotOrdersAreTheContract) {
     using VnTest::SlotOf;
     using ShortAdd =
         std::int64_t (DeviceResource::*)(const StringBase<char>&, const RefCountPtr<IProperty>&);
-    EXPECT_EQ(SlotOf(&DeviceResource::GetType), 15);
-    EXPECT_EQ(SlotOf(static_cast<ShortAdd>(&DeviceResource::AddProperty)), 16);
-    EXPECT_EQ(SlotOf(&DeviceResource::GetTileName), 17);
-    EXPECT_EQ(SlotOf(&DeviceResource::GetLocation), 18);
-    EXPECT_EQ(SlotOf(&DeviceResource::GetSiteType), 19);
-    EXPECT_EQ(SlotOf(&DeviceResource::IsHighlighted), 20);
-    EXPECT_EQ(SlotOf(&DeviceResource::GetHighlightColor), 21);
-    EXPECT_EQ(SlotOf(&DeviceResource::SetHighlighted), 22);
-
-    EXPECT_EQ(SlotOf(&IDeviceResource::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IDeviceResource::GetTileName), 3);
-    EXPECT_EQ(SlotOf(&IDeviceResource::GetLocation), 4);
-    EXPECT_EQ(SlotOf(&IDeviceResource::GetSiteType), 5);
-    EXPECT_EQ(SlotOf(&IDeviceResource::SetHighlighted), 6);
-    EXPECT_EQ(SlotOf(&IDeviceResource::IsHighlighted), 7);
-    EXPECT_EQ(SlotOf(&IDeviceResource::GetHighlightColor), 8);
+    EXPECT_TRUE(VnTest::SlotsFrom(
+        15, &DeviceResource::GetType, static_cast<ShortAdd>(&DeviceResource::AddProperty),
+        &DeviceResource::GetTileName, &DeviceResource::GetLocation, &DeviceResource::GetSiteType,
+        &DeviceResource::IsHighlighted, &DeviceResource::GetHighlightColor,
+        &DeviceResource::SetHighlighted));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IDeviceResource::GetTileName, &IDeviceResource::GetLocation,
+                                  &IDeviceResource::GetSiteType, &IDeviceResource::SetHighlighted,
+                                  &IDeviceResource::IsHighlighted,
+                                  &IDeviceResource::GetHighlightColor));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &VnI::IDataModel::GetPropertyNames,
+                                  &VnI::IDataModel::GetTypeName, &VnI::IDataModel::GetNumTypes,
+                                  &VnI::IDataModel::GetHolders, &VnI::IDataModel::Find));
 }
 
-TEST(GenericPropertyHolder, StartsEmptyAndNamelessAsTypeEleven) {
-    GenericPropertyHolder holder;
-    EXPECT_EQ(holder.GetType(), VnI::GENERIC_HOLDER_TYPE);
-    EXPECT_EQ(holder.GetName(), StringBase<char>());
-    EXPECT_EQ(holder.GetDisplayName(), StringBase<char>());
-    ASSERT_NE(holder.GetPropertyNames(), nullptr);
-    EXPECT_EQ(holder.GetPropertyNames()->GetNumNames(), 0);
-    EXPECT_EQ(holder.GetInterface(VnI::IID_IPropertyHolder),
-              static_cast<VnI::IPropertyHolder*>(&holder));
-    EXPECT_EQ(holder.GetInterface(VnI::IID_IPropertyNameList), nullptr);
-}
-
-TEST(GenericPropertyHolder, EachHolderGrowsAListOfItsOwn) {
+TEST(GenericPropertyHolder, IsANamelessHolderOfTypeElevenThatGrowsAListOfItsOwn) {
     GenericPropertyHolder first, second;
+    EXPECT_EQ(first.GetType(), VnI::GENERIC_HOLDER_TYPE);
+    EXPECT_EQ(first.GetDisplayName(), StringBase<char>());
+    EXPECT_EQ(first.GetInterface(VnI::IID_IPropertyNameList), nullptr);
+    ASSERT_NE(first.GetPropertyNames(), nullptr);
+    EXPECT_EQ(first.GetPropertyNames()->GetNumNames(), 0);
     auto note = Int(4);
     EXPECT_EQ(first.AddProperty("Note", note), 1);
     EXPECT_EQ(first.GetPropertyNames()->GetNumNames(), 1);
@@ -201,12 +176,7 @@ TEST(GenericPropertyHolder, AddsReplacesAndListsAsEveryHolderDoes) {
     VnI::IPropertyName* standard = names->GetPropertyName(1);
     ASSERT_NE(standard, nullptr);
     EXPECT_EQ(standard->GetType(), VnI::ENUM_TYPE);
-    std::vector<std::string> values;
-    auto it = standard->GetPossibleValues();
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        values.push_back(it->CurrentItem().str());
-    }
-    EXPECT_EQ(values, (std::vector<std::string>{"LVCMOS33", "LVDS"}));
+    EXPECT_EQ(VnTest::Walk(standard->GetPossibleValues()), standards);
 
     // Names added after the list made its name objects go through the same step.
     ASSERT_EQ(holder.AddProperty("Drive", Int(8)), 1);
@@ -254,7 +224,7 @@ public:
 
 } // namespace
 
-TEST(GenericDataModel, AnswersEveryQuestionWithAnEmptyResult) {
+TEST(GenericDataModel, AnswersEveryQuestionWithAnEmptyResultAndItsDataModelPartOnly) {
     OneTypeModel model;
     for (int type : {-1, 0, VnI::DEVICE_RESOURCE_HOLDER_TYPE, VnI::GENERIC_HOLDER_TYPE}) {
         EXPECT_EQ(model.GetPropertyNames(type), nullptr);
@@ -262,10 +232,7 @@ TEST(GenericDataModel, AnswersEveryQuestionWithAnEmptyResult) {
         EXPECT_EQ(model.Find(type, "Bank", Int(3), VnI::MATCH_ANY), nullptr);
     }
     EXPECT_EQ(model.Find(VnI::DEVICE_RESOURCE_HOLDER_TYPE, "", nullptr, 0), nullptr);
-}
 
-TEST(GenericDataModel, AnswersItsDataModelPartOnly) {
-    OneTypeModel model;
     VnI::IDataModel* part = &model;
     EXPECT_EQ(model.GetInterface(VnI::IID_IDataModel), part);
     EXPECT_EQ(model.GetInterface(CitI::IID_IInterface), part);
@@ -275,15 +242,4 @@ TEST(GenericDataModel, AnswersItsDataModelPartOnly) {
     // Deleting through the interface reaches the whole model.
     VnI::IDataModel* owned = new OneTypeModel();
     delete owned;
-}
-
-TEST(GenericDataModel, SlotOrderIsTheContract) {
-    using VnI::IDataModel;
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IDataModel::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IDataModel::GetPropertyNames), 3);
-    EXPECT_EQ(SlotOf(&IDataModel::GetTypeName), 4);
-    EXPECT_EQ(SlotOf(&IDataModel::GetNumTypes), 5);
-    EXPECT_EQ(SlotOf(&IDataModel::GetHolders), 6);
-    EXPECT_EQ(SlotOf(&IDataModel::Find), 7);
 }

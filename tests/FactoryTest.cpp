@@ -25,7 +25,7 @@ int AliveInTestComponent() {
 }
 } // namespace
 
-TEST(ComponentFactory, LoadsAComponentByNameAndCreatesByClassId) {
+TEST(ComponentFactory, LoadsAComponentByNameCreatesByClassIdAndRefusesUnknownOnes) {
     ASSERT_TRUE(CitP::Factory::LoadLibraryFactory("venlomer_test_component"));
     EXPECT_TRUE(CitP::Factory::LoadLibraryFactory("venlomer_test_component")) << "second load";
     const int before = AliveInTestComponent();
@@ -48,9 +48,8 @@ TEST(ComponentFactory, LoadsAComponentByNameAndCreatesByClassId) {
         EXPECT_EQ(count, 1) << "the counted pointer adopts the initial reference";
     }
     EXPECT_EQ(AliveInTestComponent(), before);
-}
 
-TEST(ComponentFactory, RefusesUnknownNamesAndIds) {
+    // Unknown names and ids are refused.
     EXPECT_FALSE(CitP::Factory::LoadLibraryFactory("no_such_component_anywhere"));
     EXPECT_FALSE(CitP::Factory::LoadLibraryFactory(""));
     EXPECT_FALSE(CitP::Factory::LoadLibraryFactory(Port::StringBase<char>("a\0b", 3)));

@@ -42,19 +42,6 @@ TEST(HighlightManager, ListsInOrderAndKeepsFlagsInStep) {
     EXPECT_EQ(Walk(manager.GetHighlightedItems()).size(), 3u);
 }
 
-TEST(HighlightManager, DuplicatesStandTwiceAndLeaveOneAtATime) {
-    FakeResource a, b;
-    HighlightManager manager;
-    manager.AddHighlightedItem(&a);
-    manager.AddHighlightedItem(&b);
-    manager.AddHighlightedItem(&a);
-    manager.RemoveHighlightedItem(&a);
-    EXPECT_FALSE(a.IsHighlighted()) << "the flag clears although one entry remains";
-    EXPECT_EQ(Walk(manager.GetHighlightedItems()), (std::vector{R(b), R(a)}));
-    manager.RemoveHighlightedItem(&a);
-    EXPECT_EQ(Walk(manager.GetHighlightedItems()), (std::vector{R(b)}));
-}
-
 TEST(HighlightManager, RemovingWhatWasNeverAddedChangesNothing) {
     VnTest::MessageCapture capture;
     FakeResource a, stranger;
@@ -85,14 +72,17 @@ TEST(HighlightManager, RemoveAllAndDestructionClearEveryFlag) {
     EXPECT_FALSE(kept.IsHighlighted());
 }
 
-TEST(HighlightManager, ManyEntriesOfOneResourceLeaveOldestFirst) {
+TEST(HighlightManager, DuplicatesStandOnceEachAndLeaveOldestFirstOneAtATime) {
     FakeResource a, b;
     HighlightManager manager;
     for (int i = 0; i < 100; ++i) {
         manager.AddHighlightedItem(&a);
         manager.AddHighlightedItem(&b);
     }
-    for (int i = 0; i < 60; ++i) {
+    manager.RemoveHighlightedItem(&a);
+    EXPECT_FALSE(a.IsHighlighted()) << "the flag clears although entries remain";
+    EXPECT_EQ(Walk(manager.GetHighlightedItems()).size(), 199u);
+    for (int i = 1; i < 60; ++i) {
         manager.RemoveHighlightedItem(&a);
     }
     auto left = Walk(manager.GetHighlightedItems());
@@ -121,15 +111,11 @@ TEST(HighlightManager, AnswersItsInterfaceAndForwardsThroughIt) {
     iface->AddHighlightedItem(&a);
     iface->RemoveAll();
     EXPECT_TRUE(Walk(iface->GetHighlightedItems()).empty());
-}
 
-TEST(HighlightManager, SlotOrderIsTheContract) {
     using VnI::IHighlightManager;
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IHighlightManager::GetHighlightedItems), 3);
-    EXPECT_EQ(SlotOf(&IHighlightManager::AddHighlightedItem), 4);
-    EXPECT_EQ(SlotOf(&IHighlightManager::RemoveHighlightedItem), 5);
-    EXPECT_EQ(SlotOf(&IHighlightManager::RemoveAll), 6);
+    EXPECT_TRUE(VnTest::SlotsFrom(
+        3, &IHighlightManager::GetHighlightedItems, &IHighlightManager::AddHighlightedItem,
+        &IHighlightManager::RemoveHighlightedItem, &IHighlightManager::RemoveAll));
 }
 
 TEST(HighlightManagerScale, AMillionResourcesRemovedInAnotherOrderStayQuick) {
@@ -156,30 +142,19 @@ TEST(ListIterators, SlotOrdersAreTheContract) {
     using VnI::IDeviceResourceItr;
     using VnI::IPropertyHolderItr;
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IPropertyHolderItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyHolderItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IPropertyHolderItr::First), 4);
-    EXPECT_EQ(SlotOf(&IPropertyHolderItr::Next), 5);
-    EXPECT_EQ(SlotOf(&IPropertyHolderItr::IsEnd), 6);
-    EXPECT_EQ(SlotOf(&IDeviceResourceItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IDeviceResourceItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IDeviceResourceItr::First), 4);
-    EXPECT_EQ(SlotOf(&IDeviceResourceItr::Next), 5);
-    EXPECT_EQ(SlotOf(&IDeviceResourceItr::IsEnd), 6);
+    using VnTest::SlotsFrom;
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyHolderItr::CurrentItem, &IPropertyHolderItr::First,
+                          &IPropertyHolderItr::Next, &IPropertyHolderItr::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &IDeviceResourceItr::CurrentItem, &IDeviceResourceItr::First,
+                          &IDeviceResourceItr::Next, &IDeviceResourceItr::IsEnd));
     // The classes fill exactly those slots and add nothing virtual but their destructors.
     using Vn::Eng::DeviceResourceItr;
     using Vn::Eng::PropertyHolderItr;
-    EXPECT_EQ(SlotOf(&PropertyHolderItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&PropertyHolderItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&PropertyHolderItr::First), 4);
-    EXPECT_EQ(SlotOf(&PropertyHolderItr::Next), 5);
-    EXPECT_EQ(SlotOf(&PropertyHolderItr::IsEnd), 6);
+    EXPECT_TRUE(SlotsFrom(3, &PropertyHolderItr::CurrentItem, &PropertyHolderItr::First,
+                          &PropertyHolderItr::Next, &PropertyHolderItr::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &DeviceResourceItr::CurrentItem, &DeviceResourceItr::First,
+                          &DeviceResourceItr::Next, &DeviceResourceItr::IsEnd));
     EXPECT_EQ(SlotOf(&PropertyHolderItr::Dump), -1);
-    EXPECT_EQ(SlotOf(&DeviceResourceItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&DeviceResourceItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&DeviceResourceItr::First), 4);
-    EXPECT_EQ(SlotOf(&DeviceResourceItr::Next), 5);
-    EXPECT_EQ(SlotOf(&DeviceResourceItr::IsEnd), 6);
     EXPECT_EQ(SlotOf(&DeviceResourceItr::Dump), -1);
     EXPECT_TRUE(std::has_virtual_destructor_v<PropertyHolderItr>);
     EXPECT_TRUE(std::has_virtual_destructor_v<DeviceResourceItr>);
@@ -214,37 +189,31 @@ TEST(ListIterators, WalkTheirListInPlace) {
     auto noResources = Vn::Eng::DeviceResourceItr::CreateInstance(nullptr);
     ASSERT_TRUE(noResources);
     EXPECT_TRUE(noResources->IsEnd());
-}
 
-TEST(ListIterators, AnswerTheirInterfacesAndCount) {
     Vn::Eng::DeviceResourceList list;
-    auto it = Vn::Eng::DeviceResourceItr::CreateInstance(&list);
-    ASSERT_TRUE(it);
-    CitI::IInterface* counter = it->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(counter, static_cast<CitI::IInterface*>(it.Get()));
-    EXPECT_EQ(it->GetInterface(CitI::IID_IInterface), it.Get());
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IDeviceResourceItr), it.Get());
-    EXPECT_EQ(it->GetInterface(VnI::IID_IPropertyHolderItr), nullptr);
-    int count = 0;
-    static_cast<CommonI::IRefCount*>(counter)->GetRefCount(count);
-    EXPECT_EQ(count, 1);
+    auto resources = Vn::Eng::DeviceResourceItr::CreateInstance(&list);
+    EXPECT_EQ(VnTest::CountOf(resources.Get()), 1);
+    VnTest::ExpectCountedIdentity(resources.Get(), {VnI::IID_IDeviceResourceItr},
+                                  {VnI::IID_IPropertyHolderItr});
 }
 
 TEST(ListIterators, DumpNamesTheirMembers) {
-    VnTest::MessageCapture capture;
     Vn::Eng::PropertyHolderList holders;
-    Vn::Eng::PropertyHolderItr itr(&holders);
-    itr.Dump();
     Vn::Eng::DeviceResourceList resources;
-    Vn::Eng::DeviceResourceItr ritr(&resources);
-    ritr.Dump();
-    const auto lines = capture.Status();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_propertyHolders = ", 0), 0u);
-    EXPECT_EQ(lines[1].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_itr = ", 0), 0u);
-    EXPECT_EQ(lines[2].rfind("Vn::Eng::DeviceResourceItr::m_imp->m_deviceResources = ", 0), 0u);
-    EXPECT_EQ(capture.Messages()[0].revision, "$Revision: 1.3 $");
-    EXPECT_EQ(capture.Messages()[2].revision, "$Revision: 1.2 $");
-    EXPECT_EQ(capture.Messages()[2].unit, "../s/DeviceResourceItr");
+    {
+        VnTest::MessageCapture capture;
+        Vn::Eng::PropertyHolderItr(&holders).Dump();
+        const auto lines = capture.Status();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_propertyHolders = ", 0), 0u);
+        EXPECT_EQ(lines[1].rfind("Vn::Eng::PropertyHolderItr::m_imp->m_itr = ", 0), 0u);
+        EXPECT_TRUE(capture.AllFrom("../s/PropertyHolderItr", "$Revision: 1.3 $"));
+    }
+    VnTest::MessageCapture capture;
+    Vn::Eng::DeviceResourceItr(&resources).Dump();
+    ASSERT_EQ(capture.Status().size(), 2u);
+    EXPECT_EQ(
+        capture.Status()[0].rfind("Vn::Eng::DeviceResourceItr::m_imp->m_deviceResources = ", 0),
+        0u);
+    EXPECT_TRUE(capture.AllFrom("../s/DeviceResourceItr", "$Revision: 1.2 $"));
 }

@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,35 +42,28 @@ TEST(HostInterfaces, IdentifiersAreThePublishedOnesAndAllDiffer) {
         {HostTask::CLSID_TaskHelper, "7D528480-1196-4635-ABA9-639446E4AA59"},
         {HostTask::IID_ITaskHelper, "D611A294-6A12-4BE0-8167-5590BEB51670"},
     };
-    std::set<std::string> seen;
+    // The texts differ, so identifiers equal to them differ too.
     for (const auto& [id, text] : ids) {
         EXPECT_EQ(id.ToString(), text);
-        EXPECT_TRUE(seen.insert(id.ToString()).second) << text << " used twice";
     }
 }
 
 TEST(HostInterfaces, OperationsSitInTheirPublishedSlots) {
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&Prjrep::IRefCount::AddRef), 3);
-    EXPECT_EQ(SlotOf(&Prjrep::IRefCount::Release), 4);
-    for (const auto& slots :
-         {std::vector<std::ptrdiff_t>{
-              SlotOf(&Prjrep::IIterator::CurrentItem), SlotOf(&Prjrep::IIterator::First),
-              SlotOf(&Prjrep::IIterator::Next), SlotOf(&Prjrep::IIterator::IsEnd)},
-          {SlotOf(&Dpm::IDesignUnitIterator::CurrentItem), SlotOf(&Dpm::IDesignUnitIterator::First),
-           SlotOf(&Dpm::IDesignUnitIterator::Next), SlotOf(&Dpm::IDesignUnitIterator::IsEnd)},
-          {SlotOf(&Dpm::ITransformBindingInstanceIterator::CurrentItem),
-           SlotOf(&Dpm::ITransformBindingInstanceIterator::First),
-           SlotOf(&Dpm::ITransformBindingInstanceIterator::Next),
-           SlotOf(&Dpm::ITransformBindingInstanceIterator::IsEnd)}}) {
-        EXPECT_EQ(slots, (std::vector<std::ptrdiff_t>{3, 4, 5, 6}));
-    }
-    EXPECT_EQ(SlotOf(&Dpm::IDataIdentity::GetName), 3);
-    EXPECT_EQ(SlotOf(&Dpm::IDataIdentity::GetIdText), 4);
-    EXPECT_EQ(SlotOf(&Dpm::IView::GetViewType), 3);
-    EXPECT_EQ(SlotOf(&Dpm::IView::GetTransformBindingInstances), 4);
-    EXPECT_EQ(SlotOf(&Dpm::IViewNetworkHelp::GetViewNetwork), 3);
-    EXPECT_EQ(SlotOf(&Dpm::IViewNetworkHelp::GetDesignUnits), 4);
+    using VnTest::SlotsFrom;
+    EXPECT_TRUE(SlotsFrom(3, &Prjrep::IRefCount::AddRef, &Prjrep::IRefCount::Release));
+    EXPECT_TRUE(SlotsFrom(3, &Prjrep::IIterator::CurrentItem, &Prjrep::IIterator::First,
+                          &Prjrep::IIterator::Next, &Prjrep::IIterator::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &Dpm::IDesignUnitIterator::CurrentItem,
+                          &Dpm::IDesignUnitIterator::First, &Dpm::IDesignUnitIterator::Next,
+                          &Dpm::IDesignUnitIterator::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &Dpm::ITransformBindingInstanceIterator::CurrentItem,
+                          &Dpm::ITransformBindingInstanceIterator::First,
+                          &Dpm::ITransformBindingInstanceIterator::Next,
+                          &Dpm::ITransformBindingInstanceIterator::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &Dpm::IDataIdentity::GetName, &Dpm::IDataIdentity::GetIdText));
+    EXPECT_TRUE(SlotsFrom(3, &Dpm::IView::GetViewType, &Dpm::IView::GetTransformBindingInstances));
+    EXPECT_TRUE(SlotsFrom(3, &Dpm::IViewNetworkHelp::GetViewNetwork,
+                          &Dpm::IViewNetworkHelp::GetDesignUnits));
 }
 
 namespace {

@@ -15,18 +15,11 @@ struct Builder {
     std::string operator()() { return "built " + std::to_string(++builds); }
 };
 
-TEST(LastBuilt, BuildsOnceForTheSameTextAndOptions) {
+TEST(LastBuilt, BuildsOnceForTheSameTextAndOptionsAndAgainWhenEitherChanges) {
     Port::LastBuilt<std::string> last;
     Builder build;
-    EXPECT_EQ(last.Get("a.*", 0, build), "built 1");
-    EXPECT_EQ(last.Get(std::string("a.*"), 0, build), "built 1");
-    EXPECT_EQ(build.builds, 1);
-}
-
-TEST(LastBuilt, BuildsAgainWhenTheTextOrTheOptionsChange) {
-    Port::LastBuilt<std::string> last;
-    Builder build;
-    last.Get("a", 0, build);
+    EXPECT_EQ(last.Get("a", 0, build), "built 1");
+    EXPECT_EQ(last.Get(std::string("a"), 0, build), "built 1");
     EXPECT_EQ(last.Get("a", 1, build), "built 2") << "same text, other options";
     EXPECT_EQ(last.Get("b", 1, build), "built 3") << "same options, other text";
     EXPECT_EQ(last.Get("ab", 1, build), "built 4") << "a longer text with the old as prefix";

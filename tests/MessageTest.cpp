@@ -23,10 +23,9 @@ TEST(Messages, CarryTheirPlaceAndFormattedText) {
     EXPECT_EQ(status.text, "count = 7\n");
     EXPECT_EQ(capture.Errors(), std::vector<std::string>{"bad thing\n"});
     EXPECT_EQ(capture.Debug(), std::vector<std::string>{"debug 5\n"});
-}
 
-TEST(Messages, OutsideTextPassedAsArgumentIsNeverInterpreted) {
-    VnTest::MessageCapture capture;
+    // Outside text passed as an argument is never interpreted.
+    capture.Clear();
     const char* fileName = "evil%n%s%x.ngd";
     Port_MsgManData::debugStub("%s", fileName);
     EXPECT_EQ(capture.Debug(), std::vector<std::string>{fileName});

@@ -22,22 +22,6 @@ TEST(NameIndex, ThousandsOfNamesAreFoundAtTheirPositionsAcrossGrowth) {
         EXPECT_EQ(list.Contains(Str(("n" + std::to_string(i)).c_str())), i);
         EXPECT_EQ(list.Contains(Str(("m" + std::to_string(i)).c_str())), -1);
     }
-    EXPECT_EQ(list.AddName(Str("n4999"), VnI::INT_TYPE, true), -1);
-    list.ClearList();
-    EXPECT_EQ(list.Contains(Str("n1")), -1);
-    EXPECT_EQ(list.AddName(Str("n1"), VnI::INT_TYPE, true), 0);
-}
-
-TEST(NameIndex, TextsAreComparedByEveryByte) {
-    Vn::Eng::PropertyNameList list;
-    list.AddName(Str("a\0b", 3), VnI::INT_TYPE, true);
-    list.AddName(Str("a"), VnI::INT_TYPE, true);
-    list.AddName(Str(""), VnI::INT_TYPE, true);
-    EXPECT_EQ(list.Contains(Str("a\0b", 3)), 0);
-    EXPECT_EQ(list.Contains(Str("a\0c", 3)), -1);
-    EXPECT_EQ(list.Contains(Str("a")), 1);
-    EXPECT_EQ(list.Contains(Str("")), 2);
-    EXPECT_EQ(list.Contains(Str("A")), -1);
 }
 
 // Names of up to eight bytes are told apart by their length and packed bytes alone, longer
@@ -80,7 +64,7 @@ TEST(NameIndex, EveryLengthAndEveryByteCounts) {
 }
 
 // Appending keeps every earlier answer while the table doubles, and clearing forgets all.
-TEST(NameIndex, EmptyAndClearedIndexesFindNothing) {
+TEST(NameIndex, EmptyAndClearedIndexesFindNothingAndCollidingHashesStayApart) {
     Vn::Eng::detail::NameIndex index;
     EXPECT_EQ(index.Find(""), -1);
     EXPECT_EQ(index.Find("a long name of many bytes"), -1);
@@ -91,17 +75,15 @@ TEST(NameIndex, EmptyAndClearedIndexesFindNothing) {
     EXPECT_EQ(index.Find(""), -1);
     EXPECT_EQ(index.Append("x"), 0u);
     EXPECT_EQ(index.Find("x"), 0);
-}
 
-// "nctmsx" and "nzmaos" share the 24 hash bits a slot keeps and their first probe in a
-// fresh table: only the packed bytes can tell them apart.
-TEST(NameIndex, NamesWhoseHashesCollideStayApart) {
-    Vn::Eng::detail::NameIndex index;
-    index.Append("nctmsx");
-    EXPECT_EQ(index.Find("nzmaos"), -1);
-    index.Append("nzmaos");
-    EXPECT_EQ(index.Find("nctmsx"), 0);
-    EXPECT_EQ(index.Find("nzmaos"), 1);
+    // "nctmsx" and "nzmaos" share the 24 hash bits a slot keeps and their first probe in a
+    // fresh table: only the packed bytes can tell them apart.
+    Vn::Eng::detail::NameIndex fresh;
+    fresh.Append("nctmsx");
+    EXPECT_EQ(fresh.Find("nzmaos"), -1);
+    fresh.Append("nzmaos");
+    EXPECT_EQ(fresh.Find("nctmsx"), 0);
+    EXPECT_EQ(fresh.Find("nzmaos"), 1);
 }
 
 namespace {

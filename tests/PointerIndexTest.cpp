@@ -135,40 +135,36 @@ TEST(PointerIndex, StaysBetweenThreeEighthsAndThreeQuartersFullAsItGrows) {
     }
 }
 
-TEST(PointerIndex, ErasingFromARunMovesLaterKeysBackButNotBeforeTheirHomes) {
-    KeysByHome keys;
-    Index index;
-    index.Reserve(kCapacity);
-    std::map<const int*, int> model;
-    // Slots 10 to 14: a, b, c (home 10), d (home 11), e (home 13). Erasing a must move
-    // b, c and d back one slot each, while e may move only as far as its home.
-    const auto k = AddWithHomes(index, keys, model, {10, 10, 10, 11, 13, 20});
-    std::vector<const int*> gone;
-    for (const int* erased : {k[0], k[2], k[1], k[4], k[3], k[5]}) {
-        Erase(index, erased);
-        model.erase(erased);
-        gone.push_back(erased);
-        SCOPED_TRACE(gone.size());
-        ExpectHolds(index, model, gone);
-    }
-}
-
-TEST(PointerIndex, RunsWrapFromTheLastSlotToTheFirst) {
-    KeysByHome keys;
-    Index index;
-    index.Reserve(kCapacity);
-    std::map<const int*, int> model;
-    // Slots 62 to 4 across the end: a (home 62), b (63), c (0), d and e (62), f (2),
-    // g (4). Erasing a leaves b and c at their homes, on both sides of the end, and brings
-    // d and e back across it; f moves back to its home, g stays.
-    const auto k = AddWithHomes(index, keys, model, {62, 63, 0, 62, 62, 2, 4});
-    std::vector<const int*> gone;
-    for (const int* erased : {k[0], k[3], k[1], k[5], k[2], k[4], k[6]}) {
-        Erase(index, erased);
-        model.erase(erased);
-        gone.push_back(erased);
-        SCOPED_TRACE(gone.size());
-        ExpectHolds(index, model, gone);
+TEST(PointerIndex, ErasingFromARunMovesLaterKeysBackButNotBeforeTheirHomesAcrossTheWrap) {
+    struct Run {
+        const char* why;
+        std::vector<std::size_t> homes;   // of the keys added, in order
+        std::vector<std::size_t> erasing; // positions in homes, in the order erased
+    };
+    const Run runs[] = {
+        // Slots 10 to 14: a, b, c (home 10), d (home 11), e (home 13). Erasing a must move
+        // b, c and d back one slot each, while e may move only as far as its home.
+        {"within the table", {10, 10, 10, 11, 13, 20}, {0, 2, 1, 4, 3, 5}},
+        // Slots 62 to 4 across the end: a (home 62), b (63), c (0), d and e (62), f (2),
+        // g (4). Erasing a leaves b and c at their homes, on both sides of the end, and
+        // brings d and e back across it; f moves back to its home, g stays.
+        {"across the end", {62, 63, 0, 62, 62, 2, 4}, {0, 3, 1, 5, 2, 4, 6}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.why);
+        KeysByHome keys;
+        Index index;
+        index.Reserve(kCapacity);
+        std::map<const int*, int> model;
+        const auto k = AddWithHomes(index, keys, model, run.homes);
+        std::vector<const int*> gone;
+        for (std::size_t position : run.erasing) {
+            Erase(index, k[position]);
+            model.erase(k[position]);
+            gone.push_back(k[position]);
+            SCOPED_TRACE(gone.size());
+            ExpectHolds(index, model, gone);
+        }
     }
 }
 

@@ -23,14 +23,6 @@ TEST(PortRegexp, FindsTheLeftmostMatch) {
     EXPECT_FALSE(Port_Regexp("^ank").Find("Bank", nullptr, nullptr));
 }
 
-TEST(PortRegexp, InvalidPatternsMatchNothingAndDoNotThrow) {
-    for (const char* bad : {"(", "[a-", "*", "a{2,1}", "\\"}) {
-        Port_Regexp re(bad);
-        EXPECT_FALSE(re.IsValid()) << bad;
-        EXPECT_FALSE(re.Find("anything (", nullptr, nullptr)) << bad;
-    }
-}
-
 TEST(PortRegexp, PathologicalPatternsRunInLinearTime) {
     const std::string text(10000, 'a');
     const auto start = std::chrono::steady_clock::now();
@@ -195,12 +187,14 @@ TEST(PortRegexp, CaseInThePatternFoldsAsIgnoringCaseDoes) {
     EXPECT_FALSE(Port_Regexp("^bank$").Find("BANK", nullptr, nullptr));
 }
 
-TEST(PortRegexp, InvalidPatternsStayInvalidWhenIgnoringCase) {
-    for (const char* bad : {"(", ")", "[a-", "[z-a]", "*", "a{2,1}", "\\", "(?-)", "(?i-)", "(?x)",
-                            "\\1", "\\x{}", "\\xG1", "[\\z]", "\\p{", "(?P<a", "a)"}) {
-        Port_Regexp re(bad, Port_Regexp::Case::Ignore);
-        EXPECT_FALSE(re.IsValid()) << bad;
-        EXPECT_FALSE(re.Find("anything (a)", nullptr, nullptr)) << bad;
+TEST(PortRegexp, InvalidPatternsMatchNothingWithOrWithoutCaseAndDoNotThrow) {
+    for (const auto letterCase : {Port_Regexp::Case::Match, Port_Regexp::Case::Ignore}) {
+        for (const char* bad : {"(", ")", "[a-", "[z-a]", "*", "a{2,1}", "\\", "(?-)", "(?i-)",
+                                "(?x)", "\\1", "\\x{}", "\\xG1", "[\\z]", "\\p{", "(?P<a", "a)"}) {
+            Port_Regexp re(bad, letterCase);
+            EXPECT_FALSE(re.IsValid()) << bad;
+            EXPECT_FALSE(re.Find("anything (a)", nullptr, nullptr)) << bad;
+        }
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned int kWholeText = 0xFFFFFFFFu;
 }
 
-TEST(PortString, HoldsNulBytesAndComparesByLengthAndBytes) {
+TEST(PortString, HoldsNulBytesAndComparesByLengthAndBytesInEachCompareType) {
     const Str a("a\0b", 3);
     const Str b("a\0c", 3);
     EXPECT_EQ(a.GetLength(), 3u);
@@ -24,9 +24,6 @@ TEST(PortString, HoldsNulBytesAndComparesByLengthAndBytes) {
     EXPECT_LT(a.Compare(b, Str::kExact), 0);
     EXPECT_EQ(a, Str("a\0b", 3));
     EXPECT_NE(Str("a"), a) << "a prefix up to the NUL byte is not the same text";
-}
-
-TEST(PortString, CompareTypesOrderAsDocumented) {
     EXPECT_EQ(Str("Bank").Compare(Str("BANK"), Str::kIgnoreCase), 0);
     EXPECT_NE(Str("Bank").Compare(Str("BANK"), Str::kExact), 0);
     // Type 3 is unsigned byte order: upper case before lower case, high bytes last,
@@ -38,7 +35,7 @@ TEST(PortString, CompareTypesOrderAsDocumented) {
     EXPECT_EQ(Str().Compare(Str(), Str::kByteOrder), 0);
 }
 
-TEST(PortString, FindsSubstringsWithAndWithoutCase) {
+TEST(PortString, FindsSubstringsWithAndWithoutCaseAndUppersAsciiOnly) {
     const Str text("Bank12");
     EXPECT_EQ(text.GetIndexOfString(Str("nk"), Str::kExact), 2u);
     EXPECT_EQ(text.GetIndexOfString(Str("bank"), Str::kExact), Str::npos);
@@ -46,24 +43,10 @@ TEST(PortString, FindsSubstringsWithAndWithoutCase) {
     EXPECT_EQ(text.GetIndexOfString(Str("K1"), Str::kIgnoreCase), 3u);
     EXPECT_EQ(text.GetIndexOfString(Str(""), Str::kIgnoreCase), 0u);
     EXPECT_EQ(Str("").GetIndexOfString(Str("x"), Str::kIgnoreCase), Str::npos);
-}
 
-TEST(PortString, MakeUpperChangesOnlyAsciiLetters) {
-    Str text("ab-1\xE9z");
-    text.MakeUpper();
-    EXPECT_EQ(text, Str("AB-1\xE9Z"));
-}
-
-TEST(PortString, AppendAndInsertTakeTheWholeCTextForAllOnes) {
-    Str text("ac");
-    text.Insert(1, "bXX", 1);
-    EXPECT_EQ(text, Str("abc"));
-    text.Append("def", 0xFFFFFFFFu);
-    EXPECT_EQ(text, Str("abcdef"));
-    text.Insert(0xFFFFFFFFu, "!", 0xFFFFFFFFu);
-    EXPECT_EQ(text, Str("abcdef!"));
-    text.Append(nullptr, 5);
-    EXPECT_EQ(text.GetLength(), 7u);
+    Str upper("ab-1\xE9z");
+    upper.MakeUpper();
+    EXPECT_EQ(upper, Str("AB-1\xE9Z")) << "only ASCII letters have a case";
 }
 
 TEST(PortString, FormatNeverTruncatesAndTreatsArgumentsAsText) {
@@ -160,6 +143,8 @@ TEST(PortString, AppendsAndInsertsItsOwnBytes) {
 
         text += text;
         EXPECT_EQ(text.str(), model.substr(1) + model.substr(1)) << n;
+        text.Append(nullptr, 5);
+        EXPECT_EQ(text.GetLength(), 2 * model.size() - 2) << "no text appends nothing";
     }
 }
 

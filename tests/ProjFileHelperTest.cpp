@@ -11,6 +11,7 @@
 #include "CitP/Factory.h"
 #include "MessageCapture.h"
 #include "ProjectDescription.h"
+#include "TempFiles.h"
 #include "hostproj/Components.h"
 
 #include <gmock/gmock.h>
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,24 +77,11 @@ struct Lookup {
 
 class ProjectLookup : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "venlomer-proj-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        ::unsetenv("VENLOMER_PROJECT");
-    }
-    void TearDown() override {
-        CloseHostProject();
-        ::unsetenv("VENLOMER_PROJECT");
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { CloseHostProject(); }
 
     // Writes the description and makes it the host's project for the next lookup.
     void Describe(const std::string& text) {
-        const std::filesystem::path file = m_dir / "project.txt";
-        std::ofstream(file, std::ios::binary) << text;
-        ::setenv("VENLOMER_PROJECT", file.c_str(), 1);
+        m_project.emplace("VENLOMER_PROJECT", m_dir.Write("project.txt", text));
     }
 
     // Runs the lookup on out-parameters that hold stale text, as a caller's might.
@@ -119,7 +106,10 @@ protected:
         EXPECT_EQ(TaskHelperAlive(), 0) << "the session's objects carry extra references";
     }
 
-    std::filesystem::path m_dir;
+    VnTest::TempDir m_dir;
+    // Unset until a description is written: the host then has no project open.
+    VnTest::ScopedEnv m_unset{"VENLOMER_PROJECT", std::nullopt};
+    std::optional<VnTest::ScopedEnv> m_project;
 };
 
 const char kProject[] = R"(# a small design with a synthesis and a translation view
@@ -215,19 +205,6 @@ unit a DESUT_UCF "/d/" "first.ucf"
 unit a DESUT_UCF "/d/" "second.ucf"
 binding a t
 unit t DESUT_NGD "/d/" "first.ngd"
-unit t DESUT_NGD "/d/" "second.ngd"
-)",
-         "/d/second.ucf", "/d/second.ngd"},
-        // The first units wait for their views; the later ones must still come after them.
-        {"a later unit overwrites one that named its view before the declaration",
-         R"(project p.zam
-unit a DESUT_UCF "/d/" "first.ucf"
-unit t DESUT_NGD "/d/" "first.ngd"
-view a VIEW_Synthesis
-view t VIEW_Translation
-default a
-unit a DESUT_UCF "/d/" "second.ucf"
-binding a t
 unit t DESUT_NGD "/d/" "second.ngd"
 )",
          "/d/second.ucf", "/d/second.ngd"},
@@ -330,31 +307,6 @@ default c
     }
 }
 
-TEST_F(ProjectLookup, StopsScanningOnceBothSlotsHoldANameAndDeliversTheSameNames) {
-    // A netlist unit in the default view fills the shared slot: the first constraints
-    // unit then ends the scan, and in the translation view the first netlist unit does.
-    Describe(R"(project p.zam
-view a VIEW_Synthesis
-view t VIEW_Translation
-default a
-unit a DESUT_NGD "/d/" "synth.ngd"
-unit a DESUT_UCF "/d/" "first.ucf"
-unit a DESUT_UCF "/d/" "second.ucf"
-binding a t
-unit t DESUT_NGD "/d/" "first.ngd"
-unit t DESUT_NGD "/d/" "second.ngd"
-)");
-    const Lookup result = Run();
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.ucf, "/d/first.ucf");
-    EXPECT_EQ(result.ngd, "/d/first.ngd");
-    EXPECT_THAT(result.debug,
-                ElementsAre("ZAM File p.zam\n", "Got ID for file DESUT_NGD\n",
-                            "Got ID for file DESUT_UCF\n", "UCF File /d/first.ucf\n",
-                            "Got ID for file DESUT_NGD\n", "NGD File /d/first.ngd\n"));
-    ExpectEverythingReleased();
-}
-
 TEST_F(ProjectLookup, ANetlistUnitInTheDefaultViewDecidesWhichTranslationUnitIsDelivered) {
     // The same translation view with two netlist units: which one is delivered depends on
     // whether the default view has a netlist unit too, through the text both scans share.
@@ -364,23 +316,27 @@ unit t DESUT_NGD "/d/" "second.ngd"
 unit t DESUT_UCF "/d/" "ignored.ucf"
 )";
     const std::string head = "project p.zam\nview a VIEW_Synthesis\nview t VIEW_Translation\n"
-                             "default a\nunit a DESUT_UCF \"/d/\" \"a.ucf\"\n";
+                             "default a\n";
+    const std::string ucf = "unit a DESUT_UCF \"/d/\" \"a.ucf\"\n";
 
-    Describe(head + translation);
+    Describe(head + ucf + translation);
     const Lookup alone = Run();
     EXPECT_TRUE(alone.found);
     EXPECT_EQ(alone.ucf, "/d/a.ucf");
     EXPECT_EQ(alone.ngd, "/d/second.ngd") << "the scan runs through: the last unit wins";
     EXPECT_EQ(std::count(alone.debug.begin(), alone.debug.end(), "Got ID for file DESUT_NGD\n"), 2);
 
-    Describe(head + "unit a DESUT_NGD \"/d/\" \"synth.ngd\"\n" + translation);
+    // A netlist unit in the default view fills the shared slot: the first constraints
+    // unit then ends the scan there, and the first netlist unit the translation view's.
+    Describe(head + "unit a DESUT_NGD \"/d/\" \"synth.ngd\"\n" + ucf +
+             "unit a DESUT_UCF \"/d/\" \"second.ucf\"\n" + translation);
     const Lookup shared = Run();
     EXPECT_TRUE(shared.found);
     EXPECT_EQ(shared.ucf, "/d/a.ucf");
     EXPECT_EQ(shared.ngd, "/d/first.ngd") << "the scratch text is full: the first unit ends it";
     EXPECT_THAT(shared.debug,
-                ElementsAre("ZAM File p.zam\n", "Got ID for file DESUT_UCF\n",
-                            "Got ID for file DESUT_NGD\n", "UCF File /d/a.ucf\n",
+                ElementsAre("ZAM File p.zam\n", "Got ID for file DESUT_NGD\n",
+                            "Got ID for file DESUT_UCF\n", "UCF File /d/a.ucf\n",
                             "Got ID for file DESUT_NGD\n", "NGD File /d/first.ngd\n"));
     ExpectEverythingReleased();
 }
@@ -449,7 +405,7 @@ TEST_F(ProjectLookup, RefusesEveryKindOfMalformedLineNamingIt) {
 }
 
 TEST_F(ProjectLookup, AMissingDescriptionFileIsReportedAndOpensNoProject) {
-    ::setenv("VENLOMER_PROJECT", (m_dir / "absent.txt").c_str(), 1);
+    m_project.emplace("VENLOMER_PROJECT", (m_dir.path() / "absent.txt").string());
     const Lookup result = Run();
     EXPECT_FALSE(result.found);
     ASSERT_EQ(result.errors.size(), 1u);

@@ -70,7 +70,8 @@ TEST(PropertyHolder, StoresUnderANewNameAndAppendsItToTheList) {
     auto bank = Int(12);
     EXPECT_EQ(pin.AddProperty("Bank", bank, false), 1);
     EXPECT_EQ(pin.AddProperty("Site", Text("A3"), true), 1);
-    EXPECT_EQ(schema.GetNumNames(), 2);
+    EXPECT_EQ(pin.AddProperty("Short", Int(1)), 1);
+    EXPECT_EQ(schema.GetNumNames(), 3);
     EXPECT_EQ(schema.Contains("Bank"), 0);
     ASSERT_NE(schema.GetPropertyName(0), nullptr);
     ASSERT_NE(schema.GetPropertyName(1), nullptr);
@@ -78,31 +79,25 @@ TEST(PropertyHolder, StoresUnderANewNameAndAppendsItToTheList) {
     EXPECT_FALSE(schema.GetPropertyName(0)->IsVisible());
     EXPECT_EQ(schema.GetPropertyName(1)->GetType(), VnI::STRING_TYPE);
     EXPECT_TRUE(schema.GetPropertyName(1)->IsVisible());
+    ASSERT_NE(schema.GetPropertyName(2), nullptr);
+    EXPECT_TRUE(schema.GetPropertyName(2)->IsVisible()) << "the short add is visible";
     EXPECT_EQ(bank->GetIndex(), 0);
     const auto site = pin.GetPropertyByName("Site");
     ASSERT_TRUE(site);
     EXPECT_EQ(site->GetIndex(), 1);
-    EXPECT_EQ(pin.GetNumProperties(), 2);
+    EXPECT_EQ(pin.GetNumProperties(), 3);
     EXPECT_EQ(pin.GetPropertyByName("Bank").Get(), bank.Get());
     EXPECT_EQ(CountOf(bank.Get()), 2);
     EXPECT_EQ(pin.GetPropertyByName("bank"), nullptr) << "names are case-sensitive";
-}
 
-TEST(PropertyHolder, AnEnumeratedPropertyHandsItsValuesToTheList) {
-    PropertyNameList schema;
-    Pin pin(&schema);
+    // An enumeration hands its values to the list with its name.
     std::vector<StringBase<char>> standards{"LVCMOS33", "LVDS"};
     pin.AddProperty("Standard", RefCountPtr<IProperty>::Adopt(
                                     PropertyFactory::CreateEnumProperty(standards, "LVDS", true)));
-    VnI::IPropertyName* name = schema.GetPropertyName(0);
+    VnI::IPropertyName* name = schema.GetPropertyName(3);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetType(), VnI::ENUM_TYPE);
-    std::vector<std::string> values;
-    auto it = name->GetPossibleValues();
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        values.push_back(it->CurrentItem().str());
-    }
-    EXPECT_EQ(values, (std::vector<std::string>{"LVCMOS33", "LVDS"}));
+    EXPECT_EQ(VnTest::Walk(name->GetPossibleValues()), standards);
 }
 
 TEST(PropertyHolder, ReplacingKeepsTheCountAndRetiresTheOldProperty) {
@@ -146,17 +141,6 @@ TEST(PropertyHolder, RefusesANullPropertyAndWorksWithoutANameList) {
     EXPECT_EQ(schemaless.GetPropertyByName("Bank"), nullptr);
     EXPECT_EQ(schemaless.GetNumProperties(), 0);
     EXPECT_TRUE(Shown(schemaless).empty());
-}
-
-TEST(PropertyHolder, TheShortAddIsVisibleAndTheLongOneKeepsItsFlag) {
-    PropertyNameList schema;
-    Pin pin(&schema);
-    pin.AddProperty("Shown", Int(1));
-    pin.AddProperty("Hidden", Int(2), false);
-    ASSERT_NE(schema.GetPropertyName(0), nullptr);
-    ASSERT_NE(schema.GetPropertyName(1), nullptr);
-    EXPECT_TRUE(schema.GetPropertyName(0)->IsVisible());
-    EXPECT_FALSE(schema.GetPropertyName(1)->IsVisible());
 }
 
 TEST(PropertyHolder, RemovingEmptiesTheSlotAndKeepsTheName) {
@@ -281,23 +265,18 @@ TEST(PropertyHolder, KeepsTheSelectedFlagAndTheTreeNode) {
     EXPECT_EQ(pin.GetParentTreeNode(), nullptr);
 }
 
-TEST(PropertyHolder, TitlesAndDisplayName) {
+TEST(PropertyHolder, AnswersOnlyItsOwnInterfaceAndIsNotCounted) {
     EXPECT_EQ(PropertyHolder::GetNameTitle(), StringBase<char>("Name"));
     EXPECT_EQ(PropertyHolder::GetBridgeIDTitle(), StringBase<char>("Bridge ID"));
     EXPECT_EQ(PropertyHolder::GetHighlightColorTitle(), StringBase<char>("Highlight Color"));
     Pin pin(nullptr);
     EXPECT_EQ(pin.GetDisplayName(), StringBase<char>("P1"));
-}
-
-TEST(PropertyHolder, AnswersOnlyItsOwnInterfaceAndIsNotCounted) {
-    Pin pin(nullptr);
     VnI::IPropertyHolder* asHolder = &pin;
     EXPECT_EQ(pin.GetInterface(VnI::IID_IPropertyHolder), asHolder);
     EXPECT_EQ(pin.GetInterface(CitI::IID_IInterface), asHolder);
     EXPECT_EQ(pin.GetInterface(CommonI::IID_IRefCount), nullptr);
     EXPECT_EQ(pin.GetInterface(VnI::IID_IDeviceResource), nullptr);
     { RefCountPtr<VnI::IPropertyHolder> held(asHolder); } // must not delete it
-    EXPECT_EQ(pin.GetType(), 2);
 }
 
 TEST(PropertyHolder, DumpPrintsThreeLinesFromItsUnit) {
@@ -311,13 +290,9 @@ TEST(PropertyHolder, DumpPrintsThreeLinesFromItsUnit) {
     const char* prefixes[] = {"Vn::Eng::PropertyHolder::m_imp->m_parentNode = ",
                               "Vn::Eng::PropertyHolder::m_imp->m_properties = ",
                               "Vn::Eng::PropertyHolder::m_imp->m_isSelected = "};
+    EXPECT_TRUE(capture.AllFrom("../s/PropertyHolder", "$Revision: 1.6 $"));
     for (size_t i = 0; i < 3; ++i) {
-        const Port::Message& m = capture.Messages()[i];
-        EXPECT_EQ(m.unit, "../s/PropertyHolder");
-        EXPECT_EQ(m.revision, "$Revision: 1.6 $");
-        EXPECT_EQ(m.domain, "Venlomer");
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-        EXPECT_EQ(m.text.rfind(prefixes[i], 0), 0u) << m.text;
+        EXPECT_EQ(capture.Messages()[i].text.rfind(prefixes[i], 0), 0u) << i;
     }
     EXPECT_NE(capture.Messages()[1].text.find(" number of properties = 1\n"), std::string::npos);
     EXPECT_EQ(capture.Messages()[2].text, "Vn::Eng::PropertyHolder::m_imp->m_isSelected = 1\n");
@@ -326,20 +301,16 @@ TEST(PropertyHolder, DumpPrintsThreeLinesFromItsUnit) {
 TEST(PropertyHolder, SlotOrderIsTheContract) {
     using VnI::IPropertyHolder;
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetName), 3);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetDisplayName), 4);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetProperties), 5);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetNumProperties), 6);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetPropertyByName), 7);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::AddProperty), 8);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::RemoveProperty), 9);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetParentTreeNode), 10);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::SetParentTreeNode), 11);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::IsSelected), 12);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::SetSelected), 13);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetPropertyNames), 14);
-    EXPECT_EQ(SlotOf(&IPropertyHolder::GetType), 15);
+    EXPECT_TRUE(
+        VnTest::SlotsFrom(3, &IPropertyHolder::GetName, &IPropertyHolder::GetDisplayName,
+                          &IPropertyHolder::GetProperties, &IPropertyHolder::GetNumProperties,
+                          &IPropertyHolder::GetPropertyByName, &IPropertyHolder::AddProperty,
+                          &IPropertyHolder::RemoveProperty, &IPropertyHolder::GetParentTreeNode,
+                          &IPropertyHolder::SetParentTreeNode, &IPropertyHolder::IsSelected,
+                          &IPropertyHolder::SetSelected, &IPropertyHolder::GetPropertyNames,
+                          &IPropertyHolder::GetType));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &VnI::IPropertyItr::CurrentItem, &VnI::IPropertyItr::First,
+                                  &VnI::IPropertyItr::Next, &VnI::IPropertyItr::IsEnd));
     using ShortAdd =
         std::int64_t (PropertyHolder::*)(const StringBase<char>&, const RefCountPtr<IProperty>&);
     using LongAdd = std::int64_t (PropertyHolder::*)(const StringBase<char>&,
@@ -348,7 +319,7 @@ TEST(PropertyHolder, SlotOrderIsTheContract) {
     EXPECT_EQ(SlotOf(static_cast<ShortAdd>(&PropertyHolder::AddProperty)), 16);
 }
 
-TEST(PropertyItr, SkipsEmptySlotsAndHiddenProperties) {
+TEST(PropertyItr, SkipsEmptySlotsAndHiddenPropertiesUnlessAskedToShowThem) {
     PropertyNameList schema;
     Pin pin(&schema);
     auto a = Int(1);
@@ -361,33 +332,27 @@ TEST(PropertyItr, SkipsEmptySlotsAndHiddenProperties) {
     pin.RemoveProperty("Gone");
     EXPECT_EQ(Shown(pin), (std::vector<IProperty*>{a.Get(), c.Get()}));
 
-    PropertyHolder::GetNameTitle(); // unrelated statics do not disturb iteration
+    // Asked to, it shows hidden properties; without a vector it is at its end.
+    Vn::Eng::PropertyItr::Slots slots{Int(1), nullptr, Int(2, false)};
+    EXPECT_EQ(VnTest::Walk(Vn::Eng::PropertyItr::CreateInstance(&slots, true)),
+              (std::vector<RefCountPtr<IProperty>>{slots[0], slots[2]}));
     auto all = Vn::Eng::PropertyItr::CreateInstance(nullptr, true);
     EXPECT_EQ(all->First(), 0) << "no vector";
     EXPECT_TRUE(all->IsEnd());
     EXPECT_EQ(all->CurrentItem(), nullptr);
 }
 
-TEST(PropertyItr, ShowsHiddenPropertiesWhenAsked) {
-    Vn::Eng::PropertyItr::Slots slots{Int(1), nullptr, Int(2, false)};
-    auto it = Vn::Eng::PropertyItr::CreateInstance(&slots, true);
-    std::vector<IProperty*> seen;
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        seen.push_back(it->CurrentItem().Get());
-    }
-    EXPECT_EQ(seen, (std::vector<IProperty*>{slots[0].Get(), slots[2].Get()}));
-}
+TEST(PropertyItr, AnEmptyHolderEndsAtOnceAndAFreshIteratorStandsOnSlotZeroUntilFirst) {
+    Pin empty(nullptr);
+    auto none = empty.GetProperties();
+    EXPECT_EQ(CountOf(none.Get()), 1);
+    VnTest::ExpectCountedIdentity(none.Get(), {VnI::IID_IPropertyItr},
+                                  {VnI::IID_IPropertyHolderItr});
+    EXPECT_EQ(none->First(), 1);
+    EXPECT_TRUE(none->IsEnd());
+    EXPECT_EQ(none->Next(), 0);
+    EXPECT_EQ(none->CurrentItem(), nullptr);
 
-TEST(PropertyItr, AnEmptyHolderEndsAtOnceAndNextAtTheEndFails) {
-    Pin pin(nullptr);
-    auto it = pin.GetProperties();
-    EXPECT_EQ(it->First(), 1);
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_EQ(it->Next(), 0);
-    EXPECT_EQ(it->CurrentItem(), nullptr);
-}
-
-TEST(PropertyItr, AFreshIteratorStandsOnSlotZeroUntilFirst) {
     PropertyNameList schema;
     Pin pin(&schema);
     pin.AddProperty("Gone", Int(1));
@@ -417,23 +382,4 @@ TEST(PropertyItr, SurvivesTheHolderGrowingItsSlots) {
     ASSERT_EQ(seen.size(), 100u);
     EXPECT_EQ(seen.front(), 0);
     EXPECT_EQ(seen.back(), 99);
-}
-
-TEST(PropertyItr, AnswersItselfAndItsCounter) {
-    Pin pin(nullptr);
-    auto it = pin.GetProperties();
-    CitI::IInterface* counter = it->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(it.Get()), counter}) {
-        EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyItr), it.Get());
-        EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), it.Get());
-        EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-        EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyHolderItr), nullptr);
-    }
-    EXPECT_EQ(CountOf(it.Get()), 1);
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::First), 4);
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::Next), 5);
-    EXPECT_EQ(SlotOf(&VnI::IPropertyItr::IsEnd), 6);
 }

@@ -33,14 +33,6 @@ namespace {
 
 using VnTest::CountOf;
 
-std::vector<std::string> Values(const RefCountPtr<IPossibleEnumValuesItr>& it) {
-    std::vector<std::string> out;
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        out.push_back(it->CurrentItem().str());
-    }
-    return out;
-}
-
 std::vector<std::string> Names(const IPropertyNameList& list) {
     std::vector<std::string> out;
     const auto it = list.GetNameItr();
@@ -75,28 +67,27 @@ std::vector<Port::StringBase<char>> kAbc{"A", "B", "C"};
 
 } // namespace
 
-TEST(PropertyName, ReportsWhatItWasCreatedWith) {
+TEST(PropertyName, ReportsWhatItWasCreatedWithAndCopiesValuesFromWhereTheIteratorStands) {
     const auto bank = PropertyName::CreateInstance("Bank", VnI::INT_TYPE, false);
     ASSERT_TRUE(bank);
     EXPECT_EQ(bank->GetName(), Port::StringBase<char>("Bank"));
     EXPECT_EQ(bank->GetType(), VnI::INT_TYPE);
     EXPECT_FALSE(bank->IsVisible());
-    const auto bankValues = bank->GetPossibleValues();
-    ASSERT_TRUE(bankValues);
-    EXPECT_TRUE(bankValues->IsEnd());
+    EXPECT_TRUE(bank->GetPossibleValues()->IsEnd());
     EXPECT_EQ(CountOf(bank.Get()), 1);
-}
+    VnTest::ExpectCountedIdentity(bank.Get(), {VnI::IID_IPropertyName},
+                                  {VnI::IID_IProperty, VnI::IID_IPropertyNameList});
 
-TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
     const auto all = PossibleEnumValuesItr::CreateInstance(&kAbc);
     const auto full = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, all, true);
     EXPECT_TRUE(all->IsEnd()) << "the caller's iterator is left at its end";
-    EXPECT_EQ(Values(full->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(full->GetPossibleValues()), kAbc);
 
     const auto advanced = PossibleEnumValuesItr::CreateInstance(&kAbc);
     advanced->Next();
     const auto tail = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, advanced, true);
-    EXPECT_EQ(Values(tail->GetPossibleValues()), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(VnTest::Walk(tail->GetPossibleValues()),
+              (std::vector<Port::StringBase<char>>{"B", "C"}));
 
     const auto none = PropertyName::CreateInstance("Io", VnI::ENUM_TYPE, advanced, true);
     EXPECT_TRUE(none->GetPossibleValues()->IsEnd()) << "an iterator at its end gives no values";
@@ -105,33 +96,14 @@ TEST(PropertyName, CopiesValuesFromWhereTheIteratorStands) {
                                                        RefCountPtr<IPossibleEnumValuesItr>(), true);
     ASSERT_TRUE(fromNull);
     EXPECT_TRUE(fromNull->GetPossibleValues()->IsEnd()) << "no iterator gives no values";
-}
 
-TEST(PropertyName, OwnsACopyOfItsValues) {
     std::vector<Port::StringBase<char>> values{"X", "Y"};
-    const auto name = PropertyName::CreateInstance(
+    const auto owner = PropertyName::CreateInstance(
         "Io", VnI::ENUM_TYPE, PossibleEnumValuesItr::CreateInstance(&values), true);
-    values.clear();
-    values.emplace_back("Z");
-    EXPECT_EQ(Values(name->GetPossibleValues()), (std::vector<std::string>{"X", "Y"}));
-}
-
-TEST(PropertyName, AnswersItsInterfacesAlikeFromEveryInterface) {
-    const auto name = PropertyName::CreateInstance("Bank", VnI::INT_TYPE, true);
-    IPropertyName* api = name.Get();
-    auto* counter = api->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(api));
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPropertyName), api);
-    EXPECT_EQ(api->GetInterface(CitI::IID_IInterface), api);
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IPropertyName), api);
-    EXPECT_EQ(counter->GetInterface(CommonI::IID_IRefCount), counter);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IProperty), nullptr);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPropertyNameList), nullptr);
-
-    RefCountPtr<IPropertyName> second;
-    second = name; // one more holder
-    EXPECT_EQ(CountOf(api), 2);
+    values.assign(1, "Z");
+    EXPECT_EQ(VnTest::Walk(owner->GetPossibleValues()),
+              (std::vector<Port::StringBase<char>>{"X", "Y"}))
+        << "the name owns a copy of its values";
 }
 
 TEST_F(BankAndPin, GivesPositionsInInsertionOrderAndRejectsDuplicates) {
@@ -156,8 +128,7 @@ TEST_F(BankAndPin, GivesPositionsInInsertionOrderAndRejectsDuplicates) {
         api.AddEnumName("Io", VnI::ENUM_TYPE, PossibleEnumValuesItr::CreateInstance(&kAbc), true),
         2);
     ASSERT_NE(api.GetPropertyName(2), nullptr);
-    EXPECT_EQ(Values(api.GetPropertyName(2)->GetPossibleValues()),
-              (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(api.GetPropertyName(2)->GetPossibleValues()), kAbc);
     EXPECT_EQ(VisibleNames(), 2);
 }
 
@@ -189,14 +160,6 @@ TEST_F(BankAndPin, LendsNamesWithoutAReference) {
     it->First();
     EXPECT_EQ(it->CurrentItem(), api.GetPropertyName(0));
     EXPECT_EQ(CountOf(it->CurrentItem()), 1);
-}
-
-TEST_F(BankAndPin, KeepsANameAliveThatACallerStillHolds) {
-    RefCountPtr<IPropertyName> kept(api.GetPropertyName(0));
-    EXPECT_EQ(CountOf(kept.Get()), 2);
-    api.ClearList();
-    EXPECT_EQ(CountOf(kept.Get()), 1);
-    EXPECT_EQ(kept->GetName(), Port::StringBase<char>("Bank"));
 }
 
 TEST_F(BankAndPin, IteratesInPositionOrderAndStopsAtTheEnd) {
@@ -239,29 +202,30 @@ TEST_F(BankAndPin, AppendsOnlyTheNamesItLacksAsCopies) {
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->GetType(), VnI::ENUM_TYPE);
     EXPECT_FALSE(site->IsVisible());
-    EXPECT_EQ(Values(site->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(site->GetPossibleValues()), kAbc);
     EXPECT_NE(site, from.GetPropertyName(1)) << "the lists share no name object";
     EXPECT_EQ(VisibleNames(), 1);
 
     other.ClearList();
-    EXPECT_EQ(Values(site->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(VnTest::Walk(site->GetPossibleValues()), kAbc);
 }
 
-TEST_F(BankAndPin, AppendingItselfOrNothingChangesNothing) {
+TEST_F(BankAndPin, AppendingItselfOrNothingChangesNothingAndClearingStartsAgainAtZero) {
     EXPECT_EQ(api.AppendList(&api), 1);
     EXPECT_EQ(Names(api), (std::vector<std::string>{"Bank", "Pin"}));
     EXPECT_EQ(VisibleNames(), 1);
-
     PropertyNameList empty;
     EXPECT_EQ(api.AppendList(
                   static_cast<IPropertyNameList*>(empty.GetInterface(VnI::IID_IPropertyNameList))),
               1);
     EXPECT_EQ(api.AppendList(nullptr), 1);
     EXPECT_EQ(api.GetNumNames(), 2);
-}
 
-TEST_F(BankAndPin, ClearingStartsAgainAtPositionZero) {
+    RefCountPtr<IPropertyName> kept(api.GetPropertyName(0));
+    EXPECT_EQ(CountOf(kept.Get()), 2);
     EXPECT_EQ(api.ClearList(), 1);
+    EXPECT_EQ(CountOf(kept.Get()), 1) << "a name a caller still holds outlives the clear";
+    EXPECT_EQ(kept->GetName(), Port::StringBase<char>("Bank"));
     EXPECT_EQ(api.GetNumNames(), 0);
     EXPECT_EQ(api.Contains("Bank"), -1);
     EXPECT_EQ(api.Contains("Pin"), -1);
@@ -289,12 +253,7 @@ TEST_F(BankAndPin, DumpsItsMembers) {
     ASSERT_EQ(capture.Messages().size(), 2u);
     const Port::Message names = capture.Messages()[0];
     const Port::Message visible = capture.Messages()[1];
-    for (const auto* m : {&names, &visible}) {
-        EXPECT_EQ(m->severity, Port::Severity::Status);
-        EXPECT_EQ(m->domain, "Venlomer");
-        EXPECT_EQ(m->unit, "../s/PropertyNameList");
-        EXPECT_EQ(m->revision, "$Revision: 1.7 $");
-    }
+    EXPECT_TRUE(capture.AllFrom("../s/PropertyNameList", "$Revision: 1.7 $"));
     EXPECT_EQ(names.line, 103);
     EXPECT_EQ(visible.line, 104);
     // The list's vector is what its iterators walk, so the iterator's dump names the
@@ -320,8 +279,7 @@ TEST(PropertyNameItr, DumpsItsMembers) {
     VnTest::MessageCapture capture;
     static_cast<PropertyNameItr*>(it.Get())->Dump();
     ASSERT_EQ(capture.Messages().size(), 2u);
-    EXPECT_EQ(capture.Messages()[0].unit, "../s/PropertyNameItr");
-    EXPECT_EQ(capture.Messages()[0].revision, "$Revision: 1.3 $");
+    EXPECT_TRUE(capture.AllFrom("../s/PropertyNameItr", "$Revision: 1.3 $"));
     EXPECT_EQ(capture.Messages()[0].line, 116);
     EXPECT_EQ(capture.Messages()[1].line, 118);
     unsigned int names = 0;
@@ -335,31 +293,19 @@ TEST(PropertyNameItr, DumpsItsMembers) {
     EXPECT_NE(names, 0u);
     EXPECT_NE(cursor, names) << "the cursor's own address, not the vector's";
 
+    VnTest::ExpectCountedIdentity(it.Get(), {VnI::IID_IPropertyNameItr},
+                                  {VnI::IID_IPossibleEnumValuesItr});
+
+    // Without a list: dumped as such, and at its end whatever it is asked.
     capture.Clear();
     const auto detached = PropertyNameItr::CreateInstance(nullptr);
     static_cast<PropertyNameItr*>(detached.Get())->Dump();
     EXPECT_EQ(capture.Status().front(), "Vn::Eng::PropertyNameItr::m_imp->m_propertyNames = 0\n");
-}
-
-TEST(PropertyNameItr, WithoutAListIsAtItsEnd) {
-    const auto it = PropertyNameItr::CreateInstance(nullptr);
-    EXPECT_TRUE(it->IsEnd());
-    it->First();
-    it->Next();
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_EQ(it->CurrentItem(), nullptr);
-}
-
-TEST(PropertyNameItr, AnswersItselfAndItsCounter) {
-    PropertyNameList list;
-    const auto it = list.GetNameItr();
-    IPropertyNameItr* api = it.Get();
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPropertyNameItr), api);
-    EXPECT_EQ(api->GetInterface(CitI::IID_IInterface), api);
-    auto* counter = api->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IPropertyNameItr), api);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPossibleEnumValuesItr), nullptr);
+    EXPECT_TRUE(detached->IsEnd());
+    detached->First();
+    detached->Next();
+    EXPECT_TRUE(detached->IsEnd());
+    EXPECT_EQ(detached->CurrentItem(), nullptr);
 }
 
 TEST(PropertyNameList, ReleasesItsNamesWhenDestroyed) {
@@ -377,27 +323,15 @@ TEST(PropertyNameList, ReleasesItsNamesWhenDestroyed) {
 
 TEST(PropertyNameSlots, FollowThePublishedOrder) {
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IPropertyName::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyName::GetName), 3);
-    EXPECT_EQ(SlotOf(&IPropertyName::GetType), 4);
-    EXPECT_EQ(SlotOf(&IPropertyName::GetPossibleValues), 5);
-    EXPECT_EQ(SlotOf(&IPropertyName::IsVisible), 6);
-
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::First), 4);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::Next), 5);
-    EXPECT_EQ(SlotOf(&IPropertyNameItr::IsEnd), 6);
-
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetNumNames), 3);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetNameItr), 4);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::Contains), 5);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::AddName), 6);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::AddEnumName), 7);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::AppendList), 8);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::ClearList), 9);
-    EXPECT_EQ(SlotOf(&IPropertyNameList::GetPropertyName), 10);
+    using VnTest::SlotsFrom;
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyName::GetName, &IPropertyName::GetType,
+                          &IPropertyName::GetPossibleValues, &IPropertyName::IsVisible));
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyNameItr::CurrentItem, &IPropertyNameItr::First,
+                          &IPropertyNameItr::Next, &IPropertyNameItr::IsEnd));
+    EXPECT_TRUE(SlotsFrom(3, &IPropertyNameList::GetNumNames, &IPropertyNameList::GetNameItr,
+                          &IPropertyNameList::Contains, &IPropertyNameList::AddName,
+                          &IPropertyNameList::AddEnumName, &IPropertyNameList::AppendList,
+                          &IPropertyNameList::ClearList, &IPropertyNameList::GetPropertyName));
 
     // The public objects' own virtual operations: IsVisible before the destructor.
     EXPECT_EQ(SlotOf(&PropertyName::IsVisible), 0);
@@ -447,8 +381,7 @@ TEST(PropertyNameList, NamesMadeOnRequestReportWhatTheyWereAddedWith) {
             EXPECT_EQ(name->GetPossibleValues()->IsEnd(), i != 4) << i;
             EXPECT_EQ(api.GetPropertyName(i), name) << "made once, lent again";
         }
-        EXPECT_EQ(Values(api.GetPropertyName(4)->GetPossibleValues()),
-                  (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(VnTest::Walk(api.GetPropertyName(4)->GetPossibleValues()), kAbc);
         if (early) {
             int seen = 0;
             for (early->First(); !early->IsEnd(); early->Next()) {
@@ -472,8 +405,7 @@ TEST(PropertyNameList, NamesMadeOnRequestReportWhatTheyWereAddedWith) {
             EXPECT_EQ(name->IsVisible(), visible[static_cast<std::size_t>(i)]) << i;
             EXPECT_EQ(to.Contains(name->GetName()), i + 1) << i;
         }
-        EXPECT_EQ(Values(to.GetPropertyName(5)->GetPossibleValues()),
-                  (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(VnTest::Walk(to.GetPropertyName(5)->GetPossibleValues()), kAbc);
         EXPECT_EQ(api.ClearList(), 1);
         if (early) {
             early->First();

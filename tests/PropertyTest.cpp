@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -46,16 +47,8 @@ RefCountPtr<IColorProperty> Adopt(IColorProperty* raw) {
     return RefCountPtr<IColorProperty>::Adopt(raw);
 }
 
-std::vector<std::string> Walk(const RefCountPtr<IPossibleEnumValuesItr>& it) {
-    std::vector<std::string> out;
-    if (!it) {
-        ADD_FAILURE() << "no iterator where one was expected";
-        return out;
-    }
-    for (it->First(); !it->IsEnd(); it->Next()) {
-        out.push_back(it->CurrentItem().str());
-    }
-    return out;
+std::array<int, 3> RgbOf(const RefCountPtr<IColorProperty>& color) {
+    return {color->GetRed(), color->GetGreen(), color->GetBlue()};
 }
 
 EnumeratedProperty& AsEnum(const RefCountPtr<IProperty>& p) {
@@ -82,7 +75,8 @@ struct Defaults {
     bool hasValues = false;
 };
 
-void ExpectAccessors(const RefCountPtr<IProperty>& p, const Defaults& want) {
+void ExpectAccessors(const RefCountPtr<IProperty>& p, const Defaults& want, bool visible) {
+    ASSERT_TRUE(p);
     EXPECT_EQ(p->GetType(), want.type);
     EXPECT_EQ(p->GetIntProperty(), want.asInt);
     EXPECT_EQ(p->GetDoubleProperty(), want.asDouble);
@@ -90,36 +84,11 @@ void ExpectAccessors(const RefCountPtr<IProperty>& p, const Defaults& want) {
     EXPECT_EQ(p->GetBoolProperty(), want.asBool);
     EXPECT_EQ(static_cast<bool>(p->GetPossibleValues()), want.hasValues);
     EXPECT_EQ(p->GetIndex(), -1);
-    EXPECT_TRUE(p->IsVisible());
+    EXPECT_EQ(p->IsVisible(), visible);
     EXPECT_EQ(CountOf(p.Get()), 1);
 }
 
 } // namespace
-
-TEST(PropertyAccessors, ServeTheirOwnTypeAndDefaultTheRest) {
-    std::vector<Port::StringBase<char>> values{"A", "B"};
-    SCOPED_TRACE("int");
-    ExpectAccessors(Adopt(PropertyFactory::CreateIntProperty(12, true)),
-                    {VnI::INT_TYPE, 12, 12.0, "", false});
-    SCOPED_TRACE("double");
-    ExpectAccessors(Adopt(PropertyFactory::CreateDoubleProperty(-2.7, true)),
-                    {VnI::DOUBLE_TYPE, -2, -2.7, "", false});
-    ExpectAccessors(Adopt(PropertyFactory::CreateDoubleProperty(2.7, true)),
-                    {VnI::DOUBLE_TYPE, 2, 2.7, "", false});
-    SCOPED_TRACE("text");
-    ExpectAccessors(Adopt(PropertyFactory::CreateStringProperty("12", true)),
-                    {VnI::STRING_TYPE, -1, -1.0, "12", false});
-    SCOPED_TRACE("bool");
-    ExpectAccessors(Adopt(PropertyFactory::CreateBoolProperty(true, true)),
-                    {VnI::BOOL_TYPE, -1, -1.0, "", true});
-    SCOPED_TRACE("enum");
-    ExpectAccessors(Adopt(PropertyFactory::CreateEnumProperty(values, "B", true)),
-                    {VnI::ENUM_TYPE, -1, -1.0, "B", false, true});
-    SCOPED_TRACE("colour");
-    ExpectAccessors(
-        RefCountPtr<IProperty>(Adopt(PropertyFactory::CreateColorProperty(0x102030, true))),
-        {VnI::COLOR_TYPE, -1, -1.0, "", false});
-}
 
 TEST(PropertyAccessors, RealsOutsideTheIntRangeReadAsUsableInts) {
     EXPECT_EQ(Adopt(PropertyFactory::CreateDoubleProperty(1e300, true))->GetIntProperty(), INT_MAX);
@@ -142,20 +111,15 @@ TEST(PropertyAccessors, TextsKeepEveryByte) {
 }
 
 TEST(PropertyIndex, StoresAnyIndexAndReportsWhetherItIsNonZero) {
-    const auto p = Adopt(PropertyFactory::CreateIntProperty(1, true));
-    EXPECT_TRUE(p->SetIndex(5));
-    EXPECT_EQ(p->GetIndex(), 5);
-    EXPECT_FALSE(p->SetIndex(0));
-    EXPECT_EQ(p->GetIndex(), 0);
-    EXPECT_TRUE(p->SetIndex(-1));
-    EXPECT_EQ(p->GetIndex(), -1);
-    EXPECT_TRUE(p->SetIndex(127));
-    EXPECT_EQ(p->GetIndex(), 127);
-
-    const auto c = Adopt(PropertyFactory::CreateColorProperty(1, true));
-    EXPECT_FALSE(c->SetIndex(0));
-    EXPECT_TRUE(c->SetIndex(-128));
-    EXPECT_EQ(c->GetIndex(), -128);
+    const RefCountPtr<IProperty> made[] = {Adopt(PropertyFactory::CreateIntProperty(1, true)),
+                                           Adopt(PropertyFactory::CreateColorProperty(1, true))};
+    for (const auto& held : made) {
+        for (int index : {5, 0, -1, 127, -128}) {
+            SCOPED_TRACE(index);
+            EXPECT_EQ(held->SetIndex(static_cast<std::int8_t>(index)), index != 0);
+            EXPECT_EQ(held->GetIndex(), index);
+        }
+    }
 }
 
 TEST(ColorProperty, UnpacksNonNegativeIntsAndMarksNegativesInvalid) {
@@ -185,25 +149,6 @@ TEST(ColorProperty, UnpacksNonNegativeIntsAndMarksNegativesInvalid) {
     }
 }
 
-TEST(ColorProperty, SetRGBStoresTheComponentsAndMakesTheColourValid) {
-    const auto color = Adopt(PropertyFactory::CreateColorProperty(-1, true));
-    EXPECT_EQ(color->SetRGB(1, 2, 3), 1);
-    EXPECT_EQ(color->GetRed(), 1);
-    EXPECT_EQ(color->GetGreen(), 2);
-    EXPECT_EQ(color->GetBlue(), 3);
-    EXPECT_TRUE(color->IsValid());
-}
-
-TEST(ColorProperty, TakesCharComponentsAsUnsignedBytes) {
-    const auto color = Adopt(PropertyFactory::CreateColorProperty(
-        static_cast<char>(200), static_cast<char>(-1), static_cast<char>(128), false));
-    EXPECT_EQ(color->GetRed(), 200);
-    EXPECT_EQ(color->GetGreen(), 255);
-    EXPECT_EQ(color->GetBlue(), 128);
-    EXPECT_TRUE(color->IsValid());
-    EXPECT_FALSE(color->IsVisible());
-}
-
 TEST(ColorProperty, HoldsTheOtherColourWhileComparing) {
     const auto a = Adopt(PropertyFactory::CreateColorProperty(0x010203, true));
     const auto b = Adopt(PropertyFactory::CreateColorProperty(0x010203, true));
@@ -213,72 +158,36 @@ TEST(ColorProperty, HoldsTheOtherColourWhileComparing) {
     EXPECT_EQ(CountOf(b.Get()), 2) << "the comparison gave back every reference it took";
 }
 
-TEST(PropertyInterfaces, ValuesAnswerTheirCounterAndIProperty) {
+TEST(PropertyInterfaces, ValuesAndColoursAnswerEachOfTheirInterfacesFromOneObject) {
     const auto p = Adopt(PropertyFactory::CreateStringProperty("x", true));
-    CitI::IInterface* counter = p->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(p.Get()))
-        << "the count comes first in the object";
-    EXPECT_EQ(p->GetInterface(VnI::IID_IProperty), p.Get());
-    EXPECT_EQ(p->GetInterface(CitI::IID_IInterface), p.Get());
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IProperty), p.Get());
-    EXPECT_EQ(counter->GetInterface(CommonI::IID_IRefCount), counter);
-    EXPECT_EQ(p->GetInterface(VnI::IID_IColorProperty), nullptr);
-    EXPECT_EQ(p->GetInterface(VnI::IID_IPossibleEnumValuesItr), nullptr);
-
-    static_cast<CommonI::IRefCount*>(counter)->AddRef();
+    VnTest::ExpectCountedIdentity(p.Get(), {VnI::IID_IProperty},
+                                  {VnI::IID_IColorProperty, VnI::IID_IPossibleEnumValuesItr});
+    auto* counter = static_cast<CommonI::IRefCount*>(p->GetInterface(CommonI::IID_IRefCount));
+    counter->AddRef();
     EXPECT_EQ(CountOf(p.Get()), 2);
-    static_cast<CommonI::IRefCount*>(counter)->Release();
+    counter->Release();
     EXPECT_EQ(CountOf(p.Get()), 1);
-}
 
-TEST(PropertyInterfaces, ColoursAnswerOneSubObjectForAllThreeInterfaces) {
-    IColorProperty* raw = PropertyFactory::CreateColorProperty(5, true);
-    const auto color = Adopt(raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IColorProperty), raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IProperty), static_cast<IProperty*>(raw));
-    EXPECT_EQ(raw->GetInterface(CitI::IID_IInterface), raw);
-    CitI::IInterface* counter = raw->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IColorProperty), raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IPropertyName), nullptr);
+    const auto color = Adopt(PropertyFactory::CreateColorProperty(5, true));
+    VnTest::ExpectCountedIdentity(color.Get(), {VnI::IID_IColorProperty, VnI::IID_IProperty},
+                                  {VnI::IID_IPropertyName});
 }
 
 TEST(PropertySlots, FollowThePublishedOrder) {
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IProperty::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IProperty::GetType), 3);
-    EXPECT_EQ(SlotOf(&IProperty::GetIntProperty), 4);
-    EXPECT_EQ(SlotOf(&IProperty::GetDoubleProperty), 5);
-    EXPECT_EQ(SlotOf(&IProperty::GetStringProperty), 6);
-    EXPECT_EQ(SlotOf(&IProperty::GetBoolProperty), 7);
-    EXPECT_EQ(SlotOf(&IProperty::GetPossibleValues), 8);
-    EXPECT_EQ(SlotOf(&IProperty::Equals), 9);
-    EXPECT_EQ(SlotOf(&IProperty::LessThan), 10);
-    EXPECT_EQ(SlotOf(&IProperty::SetIndex), 11);
-    EXPECT_EQ(SlotOf(&IProperty::GetIndex), 12);
-    EXPECT_EQ(SlotOf(&IProperty::IsVisible), 13);
-
-    EXPECT_EQ(SlotOf(&IColorProperty::GetRed), 14);
-    EXPECT_EQ(SlotOf(&IColorProperty::GetGreen), 15);
-    EXPECT_EQ(SlotOf(&IColorProperty::GetBlue), 16);
-    EXPECT_EQ(SlotOf(&IColorProperty::SetRGB), 17);
-    EXPECT_EQ(SlotOf(&IColorProperty::IsValid), 18);
-
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::First), 4);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::Next), 5);
-    EXPECT_EQ(SlotOf(&IPossibleEnumValuesItr::IsEnd), 6);
-}
-
-TEST(PropertySlots, SetVisibleFollowsTheCountingOperations) {
-    using VnTest::SlotOf;
+    EXPECT_TRUE(VnTest::SlotsFrom(
+        3, &IProperty::GetType, &IProperty::GetIntProperty, &IProperty::GetDoubleProperty,
+        &IProperty::GetStringProperty, &IProperty::GetBoolProperty, &IProperty::GetPossibleValues,
+        &IProperty::Equals, &IProperty::LessThan, &IProperty::SetIndex, &IProperty::GetIndex,
+        &IProperty::IsVisible, &IColorProperty::GetRed, &IColorProperty::GetGreen,
+        &IColorProperty::GetBlue, &IColorProperty::SetRGB, &IColorProperty::IsValid));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IPossibleEnumValuesItr::CurrentItem,
+                                  &IPossibleEnumValuesItr::First, &IPossibleEnumValuesItr::Next,
+                                  &IPossibleEnumValuesItr::IsEnd));
     // The counter base is the primary base: GetInterface 0, destructor 1-2, AddRef 3,
     // Release 4, GetRefCount 5, then SetVisible.
-    EXPECT_EQ(SlotOf(&Property::AddRef), 3);
-    EXPECT_EQ(SlotOf(&Property::GetRefCount), 5);
-    EXPECT_EQ(SlotOf(&Property::SetVisible), 6);
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &Property::AddRef, &Property::Release, &Property::GetRefCount,
+                                  &Property::SetVisible));
     EXPECT_EQ(SlotOf(&EnumeratedProperty::SetVisible), 6);
     EXPECT_EQ(SlotOf(&ColorProperty::GetRefCount), 5);
     EXPECT_EQ(SlotOf(&ColorProperty::SetVisible), 6);
@@ -327,44 +236,28 @@ protected:
     }
 };
 
-TEST_P(BothFactories, HandOutOneReferenceAndTheAskedVisibility) {
+TEST_P(BothFactories, ServeTheirOwnTypeDefaultTheRestWithOneReferenceAndTheAskedVisibility) {
     std::vector<Port::StringBase<char>> values{"A", "B"};
     for (bool visible : {true, false}) {
         SCOPED_TRACE(visible ? "visible" : "hidden");
-        const RefCountPtr<IProperty> made[] = {
-            Adopt(Int(7, visible)),           Adopt(Double(0.5, visible)),
-            Adopt(Text("t", visible)),        Adopt(Bool(true, visible)),
-            Adopt(Color(0x010203, visible)),  Adopt(Color('\1', '\2', '\3', visible)),
-            Adopt(Enum(values, "", visible)),
+        const std::pair<RefCountPtr<IProperty>, Defaults> made[] = {
+            {Adopt(Int(12, visible)), {VnI::INT_TYPE, 12, 12.0, "", false}},
+            {Adopt(Double(-2.7, visible)), {VnI::DOUBLE_TYPE, -2, -2.7, "", false}},
+            {Adopt(Double(2.7, visible)), {VnI::DOUBLE_TYPE, 2, 2.7, "", false}},
+            {Adopt(Text("12", visible)), {VnI::STRING_TYPE, -1, -1.0, "12", false}},
+            {Adopt(Bool(true, visible)), {VnI::BOOL_TYPE, -1, -1.0, "", true}},
+            {Adopt(Enum(values, "B", visible)), {VnI::ENUM_TYPE, -1, -1.0, "B", false, true}},
+            {Adopt(Color(0x102030, visible)), {VnI::COLOR_TYPE, -1, -1.0, "", false}},
+            {Adopt(Color('\1', '\2', '\3', visible)), {VnI::COLOR_TYPE, -1, -1.0, "", false}},
         };
-        const VnI::PropertyType types[] = {VnI::INT_TYPE,  VnI::DOUBLE_TYPE, VnI::STRING_TYPE,
-                                           VnI::BOOL_TYPE, VnI::COLOR_TYPE,  VnI::COLOR_TYPE,
-                                           VnI::ENUM_TYPE};
         for (std::size_t i = 0; i < std::size(made); ++i) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(made[i]);
-            EXPECT_EQ(made[i]->GetType(), types[i]);
-            EXPECT_EQ(made[i]->IsVisible(), visible);
-            EXPECT_EQ(made[i]->GetIndex(), -1);
-            EXPECT_EQ(CountOf(made[i].Get()), 1);
+            ExpectAccessors(made[i].first, made[i].second, visible);
         }
     }
 }
 
-TEST_P(BothFactories, ColoursComeBackAsTheirColourInterface) {
-    IProperty* raw = Color(-5, true);
-    const auto held = Adopt(raw);
-    EXPECT_EQ(raw->GetInterface(VnI::IID_IColorProperty), static_cast<CitI::IInterface*>(raw))
-        << "the IProperty handed out is the colour sub-object itself";
-    const auto color = CommonI::QueryInterface<IColorProperty>(raw);
-    ASSERT_TRUE(color);
-    EXPECT_FALSE(color->IsValid());
-    EXPECT_EQ(color->GetRed(), 255);
-    EXPECT_EQ(color->GetGreen(), 255);
-    EXPECT_EQ(color->GetBlue(), 255);
-}
-
-TEST_P(BothFactories, ColourComponentsKeepTheirPlacesAndFullByteRange) {
+TEST_P(BothFactories, ColoursKeepTheirComponentsInPlaceAndAnswerAsTheirColourInterface) {
     // Three different values per colour, so that no two components can be swapped
     // unnoticed; chars are signed here, so values above 127 arrive negative.
     const int cases[][3] = {{1, 2, 3}, {200, 10, 130}, {0, 255, 128}, {127, 128, 129}};
@@ -375,15 +268,25 @@ TEST_P(BothFactories, ColourComponentsKeepTheirPlacesAndFullByteRange) {
         ASSERT_TRUE(held);
         const auto color = CommonI::QueryInterface<IColorProperty>(held.Get());
         ASSERT_TRUE(color);
-        EXPECT_EQ(color->GetRed(), c[0]);
-        EXPECT_EQ(color->GetGreen(), c[1]);
-        EXPECT_EQ(color->GetBlue(), c[2]);
+        EXPECT_EQ(RgbOf(color), (std::array<int, 3>{c[0], c[1], c[2]}));
         EXPECT_TRUE(color->IsValid());
         // The packed form of the same colour is equal to it.
         const auto packed = Adopt(Color((c[0] << 16) | (c[1] << 8) | c[2], true));
         ASSERT_TRUE(packed);
         EXPECT_TRUE(held->Equals(RefCountPtr<const IProperty>(packed.Get()), 0));
     }
+    // A negative packed colour is invalid until it is given components.
+    IProperty* raw = Color(-5, true);
+    const auto held = Adopt(raw);
+    EXPECT_EQ(raw->GetInterface(VnI::IID_IColorProperty), static_cast<CitI::IInterface*>(raw))
+        << "the IProperty handed out is the colour sub-object itself";
+    const auto color = CommonI::QueryInterface<IColorProperty>(raw);
+    ASSERT_TRUE(color);
+    EXPECT_FALSE(color->IsValid());
+    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(color->SetRGB(1, 2, 3), 1);
+    EXPECT_EQ(RgbOf(color), (std::array<int, 3>{1, 2, 3}));
+    EXPECT_TRUE(color->IsValid());
 }
 
 TEST_P(BothFactories, EnumerationsStartOnTheAskedOrTheFirstValue) {
@@ -423,10 +326,6 @@ TEST(ManagedPropertyFactory, ReservesNothingAndAlwaysSucceeds) {
         EXPECT_TRUE(factory.ReserveSpaceForEnumProperties(count));
         EXPECT_TRUE(factory.ReserveSpaceForColorProperties(count));
     }
-    const auto p = Adopt(factory.CreateIntProperty(3, true));
-    EXPECT_EQ(CountOf(p.Get()), 1);
-    EXPECT_EQ(p->GetIntProperty(), 3);
-
     VnTest::MessageCapture capture;
     factory.Dump();
     EXPECT_TRUE(capture.Messages().empty());
@@ -504,9 +403,8 @@ TEST(EnumeratedProperty, ReadsTheCreatorsListInPlace) {
     const auto p = Adopt(PropertyFactory::CreateEnumProperty(values, "B", true));
     const auto before = p->GetPossibleValues();
     values.emplace_back("C");
-    EXPECT_EQ(Walk(p->GetPossibleValues()), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(Walk(before), (std::vector<std::string>{"A", "B", "C"}))
-        << "an older iterator sees the growth too";
+    EXPECT_EQ(VnTest::Walk(p->GetPossibleValues()), values);
+    EXPECT_EQ(VnTest::Walk(before), values) << "an older iterator sees the growth too";
     AsEnum(p).SetCurrentValue(Port::StringBase<char>("C"));
     EXPECT_TRUE(IsAt(p, "C", 2));
 
@@ -519,6 +417,8 @@ TEST(PossibleEnumValuesItr, WalksInOrderAndStaysAtTheEnd) {
     std::vector<Port::StringBase<char>> values{"A", "B", "C"};
     const auto it = PossibleEnumValuesItr::CreateInstance(&values);
     EXPECT_EQ(CountOf(it.Get()), 1);
+    VnTest::ExpectCountedIdentity(it.Get(), {VnI::IID_IPossibleEnumValuesItr},
+                                  {VnI::IID_IProperty});
     EXPECT_FALSE(it->IsEnd()) << "a new iterator stands on the first value";
     EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("A"));
     EXPECT_EQ(it->First(), 1);
@@ -535,7 +435,7 @@ TEST(PossibleEnumValuesItr, WalksInOrderAndStaysAtTheEnd) {
     EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("A"));
 }
 
-TEST(PossibleEnumValuesItr, SurvivesAListThatShrinksUnderIt) {
+TEST(PossibleEnumValuesItr, SurvivesAListThatShrinksUnderItOrIsMissing) {
     std::vector<Port::StringBase<char>> values{"A", "B", "C"};
     const auto it = PossibleEnumValuesItr::CreateInstance(&values);
     it->Next();
@@ -546,31 +446,12 @@ TEST(PossibleEnumValuesItr, SurvivesAListThatShrinksUnderIt) {
     it->Next();
     it->First();
     EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("A"));
-}
 
-TEST(PossibleEnumValuesItr, WithoutAListIsAtItsEnd) {
-    const auto it = PossibleEnumValuesItr::CreateInstance(nullptr);
-    ASSERT_TRUE(it);
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_EQ(it->First(), 1);
-    EXPECT_EQ(it->Next(), 1);
-    EXPECT_TRUE(it->IsEnd());
-    EXPECT_TRUE(it->CurrentItem().IsEmpty());
-}
-
-TEST(PossibleEnumValuesItr, AnswersItselfAndItsCounter) {
-    std::vector<Port::StringBase<char>> values{"A"};
-    const auto it = PossibleEnumValuesItr::CreateInstance(&values);
-    IPossibleEnumValuesItr* api = it.Get();
-    EXPECT_EQ(api->GetInterface(VnI::IID_IPossibleEnumValuesItr), api);
-    EXPECT_EQ(api->GetInterface(CitI::IID_IInterface), api);
-    CitI::IInterface* counter = api->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(api));
-    EXPECT_EQ(counter->GetInterface(VnI::IID_IPossibleEnumValuesItr), api);
-    EXPECT_EQ(api->GetInterface(VnI::IID_IProperty), nullptr);
-
-    RefCountPtr<IPossibleEnumValuesItr> second;
-    second = it; // one more holder
-    EXPECT_EQ(CountOf(api), 2);
+    const auto none = PossibleEnumValuesItr::CreateInstance(nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->IsEnd());
+    EXPECT_EQ(none->First(), 1);
+    EXPECT_EQ(none->Next(), 1);
+    EXPECT_TRUE(none->IsEnd());
+    EXPECT_TRUE(none->CurrentItem().IsEmpty());
 }

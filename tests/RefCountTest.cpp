@@ -97,7 +97,7 @@ TEST(RefCounting, CountedPointerAddsOnCopyAndDropsOnReset) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(RefCounting, CreateInstanceGivesCountOneThroughAnyInterface) {
+TEST(RefCounting, CreateInstanceGivesCountOneThroughAnyInterfaceAndTheLastReleaseDestroys) {
     auto container = Vn::Eng::CStringContainer::CreateInstance();
     ASSERT_TRUE(container);
     EXPECT_EQ(CountOf(container.Get()), 1);
@@ -108,6 +108,17 @@ TEST(RefCounting, CreateInstanceGivesCountOneThroughAnyInterface) {
     EXPECT_EQ(CountOf(container.Get()), 2);
     static_cast<CommonI::IRefCount*>(iterator->GetInterface(CommonI::IID_IRefCount))->Release();
     EXPECT_EQ(CountOf(container.Get()), 1);
+
+    // Dropping the last pointer destroys it: the container's own destructor frees its
+    // record; under the sanitizer build a missed destruction is a leak and a double one a
+    // use after free.
+    CommonI::RefCountPtr<VnI::IStringIterator> it;
+    container->GetStringIterator(it);
+    container.Reset();
+    it->First();
+    EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("x"))
+        << "the iterator's reference keeps the object";
+    it.Reset();
 }
 
 TEST(RefCounting, TheRecordCounterDestroysItsOwnerOnceOnTheLastReleaseFromAnyThread) {
@@ -128,18 +139,4 @@ TEST(RefCounting, TheRecordCounterDestroysItsOwnerOnceOnTheLastReleaseFromAnyThr
         thread.join();
     }
     EXPECT_EQ(destroyed, 1) << "eight releases of eight references: destroyed exactly once";
-}
-
-TEST(RefCounting, DroppingTheLastPointerOfAStringContainerDestroysIt) {
-    // The container's own destructor frees its record; under the sanitizer build a
-    // missed destruction is a leak and a double one a use after free.
-    auto container = Vn::Eng::CStringContainer::CreateInstance();
-    container->AddString("kept alive only by the pointer");
-    CommonI::RefCountPtr<VnI::IStringIterator> it;
-    container->GetStringIterator(it);
-    container.Reset();
-    it->First();
-    EXPECT_EQ(it->CurrentItem(), Port::StringBase<char>("kept alive only by the pointer"))
-        << "the iterator's reference keeps the object";
-    it.Reset();
 }

@@ -1,5 +1,6 @@
 //===-- tests/SafeFileTest.cpp - files are written whole or not at all, read safely -===//
 #include "Port/SafeFile.h"
+#include "TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Put(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using VnTest::ReadFile;
+using VnTest::WriteFile;
 
 mode_t ModeOf(const fs::path& path) {
     struct stat info {};
@@ -50,16 +42,8 @@ int Extras(const fs::path& folder, std::initializer_list<std::string> known) {
 
 class SafeFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "venlomer-safefile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    fs::path m_dir;
+    VnTest::TempDir m_tmp;
+    const fs::path& m_dir = m_tmp.path();
 };
 
 TEST_F(SafeFile, ANewFileIsWrittenWholeWithTheUmasksModeAndNothingBeside) {
@@ -68,13 +52,17 @@ TEST_F(SafeFile, ANewFileIsWrittenWholeWithTheUmasksModeAndNothingBeside) {
     const bool written = Port::WriteFileSafely((m_dir / "new.svg").string(), "picture", error);
     ::umask(old);
     ASSERT_TRUE(written) << error;
-    EXPECT_EQ(Slurp(m_dir / "new.svg"), "picture");
+    EXPECT_EQ(ReadFile(m_dir / "new.svg"), "picture");
     EXPECT_EQ(ModeOf(m_dir / "new.svg"), 0640u);
     EXPECT_EQ(Extras(m_dir, {"new.svg"}), 0);
+    // The longest legal name leaves room for no suffix: the temporary has a name of its own.
+    const std::string name(255, 'n');
+    ASSERT_TRUE(Port::WriteFileSafely((m_dir / name).string(), "long", error)) << error;
+    EXPECT_EQ(ReadFile(m_dir / name), "long");
 }
 
 TEST_F(SafeFile, AReplacedFileKeepsItsModeAndALinkKeepsPointingAtTheNewContent) {
-    Put(m_dir / "private.txt", "old");
+    WriteFile(m_dir / "private.txt", "old");
     ::chmod((m_dir / "private.txt").c_str(), 0600);
     fs::create_directory(m_dir / "elsewhere");
     fs::create_symlink(m_dir / "private.txt", m_dir / "elsewhere" / "link.txt");
@@ -82,7 +70,7 @@ TEST_F(SafeFile, AReplacedFileKeepsItsModeAndALinkKeepsPointingAtTheNewContent) 
     ASSERT_TRUE(Port::WriteFileSafely((m_dir / "elsewhere" / "link.txt").string(), "new", error))
         << error;
     EXPECT_TRUE(fs::is_symlink(m_dir / "elsewhere" / "link.txt"));
-    EXPECT_EQ(Slurp(m_dir / "private.txt"), "new");
+    EXPECT_EQ(ReadFile(m_dir / "private.txt"), "new");
     EXPECT_EQ(ModeOf(m_dir / "private.txt"), 0600u);
     // The temporary lived beside the file the link points to, and is gone.
     EXPECT_EQ(Extras(m_dir, {"private.txt", "elsewhere"}), 0);
@@ -107,7 +95,7 @@ TEST_F(SafeFile, AReplacedFileKeepsAGroupWritableModeAndItsGroup) {
         }
     }
     const fs::path shared = m_dir / "shared.pcf";
-    Put(shared, "old");
+    WriteFile(shared, "old");
     ASSERT_EQ(::chown(shared.c_str(), static_cast<uid_t>(-1), group), 0);
     ASSERT_EQ(::chmod(shared.c_str(), 0664), 0);
     std::string error;
@@ -116,20 +104,20 @@ TEST_F(SafeFile, AReplacedFileKeepsAGroupWritableModeAndItsGroup) {
     ASSERT_EQ(::stat(shared.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0664u);
     EXPECT_EQ(info.st_gid, group);
-    EXPECT_EQ(Slurp(shared), "new");
+    EXPECT_EQ(ReadFile(shared), "new");
 }
 
 // A read-only file in a folder the user may write is refused, for root as for anyone: the
 // mode says no one was meant to write it.
 TEST_F(SafeFile, AReadOnlyFileIsNotReplacedEvenWhereTheFolderAllowsIt) {
     const fs::path locked = m_dir / "locked.pcf";
-    Put(locked, "mine");
+    WriteFile(locked, "mine");
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     std::string error;
     EXPECT_FALSE(Port::WriteFileSafely(locked.string(), "theirs", error));
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
     EXPECT_NE(error.find("0444"), std::string::npos) << error;
-    EXPECT_EQ(Slurp(locked), "mine");
+    EXPECT_EQ(ReadFile(locked), "mine");
     EXPECT_EQ(ModeOf(locked), 0444u);
     EXPECT_EQ(Extras(m_dir, {"locked.pcf"}), 0);
 }
@@ -143,7 +131,7 @@ TEST_F(SafeFile, AnotherOwnersFileInAWritableFolderIsNotTakenOver) {
     }
     ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
     const fs::path theirs = m_dir / "theirs.pcf";
-    Put(theirs, "root's");
+    WriteFile(theirs, "root's");
     ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
@@ -170,11 +158,11 @@ TEST_F(SafeFile, AnotherOwnersFileInAWritableFolderIsNotTakenOver) {
     struct stat info {};
     ASSERT_EQ(::stat(theirs.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
-    EXPECT_EQ(Slurp(theirs), "root's");
+    EXPECT_EQ(ReadFile(theirs), "root's");
 }
 
 TEST_F(SafeFile, AnOutputThatIsAnInputIsRefusedHoweverItIsSpelled) {
-    Put(m_dir / "input.txt", "precious");
+    WriteFile(m_dir / "input.txt", "precious");
     fs::create_hard_link(m_dir / "input.txt", m_dir / "hard.txt");
     fs::create_symlink("input.txt", m_dir / "soft.txt");
     const std::string input = (m_dir / "input.txt").string();
@@ -191,12 +179,12 @@ TEST_F(SafeFile, AnOutputThatIsAnInputIsRefusedHoweverItIsSpelled) {
     Port::SafeWriter writer;
     EXPECT_FALSE(writer.Open((m_dir / "hard.txt").string(), error, {},
                              Port::SafeWriter::Mode::Replace, {opened.Identity()}));
-    EXPECT_EQ(Slurp(m_dir / "input.txt"), "precious");
+    EXPECT_EQ(ReadFile(m_dir / "input.txt"), "precious");
     EXPECT_EQ(Extras(m_dir, {"input.txt", "hard.txt", "soft.txt"}), 0);
 }
 
 TEST_F(SafeFile, ALinkPlantedUnderATemporaryLikeNameIsNeverFollowed) {
-    Put(m_dir / "victim.txt", "untouched");
+    WriteFile(m_dir / "victim.txt", "untouched");
     fs::create_directory(m_dir / "shared");
     // Every name a run of this process could pick first is beyond guessing; plant the
     // old fixed name and a spread of names of the temporaries' own shape.
@@ -210,37 +198,33 @@ TEST_F(SafeFile, ALinkPlantedUnderATemporaryLikeNameIsNeverFollowed) {
     std::string error;
     ASSERT_TRUE(Port::WriteFileSafely((m_dir / "shared" / "out.svg").string(), "drawn", error))
         << error;
-    EXPECT_EQ(Slurp(m_dir / "shared" / "out.svg"), "drawn");
-    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "untouched");
+    EXPECT_EQ(ReadFile(m_dir / "shared" / "out.svg"), "drawn");
+    EXPECT_EQ(ReadFile(m_dir / "victim.txt"), "untouched");
     // Links are no leftovers of ours: the cleanup leaves them alone too.
     EXPECT_EQ(Extras(m_dir / "shared", {"out.svg"}), 65);
 }
 
-TEST_F(SafeFile, AnUncommittedWriteLeavesTheOldFileAndNoTemporary) {
-    Put(m_dir / "out.txt", "old");
+TEST_F(SafeFile, AnUncommittedWriteLeavesTheOldFileAndCreateOnlyNeverReplacesOne) {
+    WriteFile(m_dir / "out.txt", "old");
+    std::string error;
     {
         Port::SafeWriter writer;
-        std::string error;
         ASSERT_TRUE(writer.Open((m_dir / "out.txt").string(), error)) << error;
         ASSERT_TRUE(writer.Write("half of the n", error)) << error;
         EXPECT_TRUE(fs::exists(writer.WorkingPath()));
     }
-    EXPECT_EQ(Slurp(m_dir / "out.txt"), "old");
+    EXPECT_EQ(ReadFile(m_dir / "out.txt"), "old");
     EXPECT_EQ(Extras(m_dir, {"out.txt"}), 0);
-}
-
-TEST_F(SafeFile, CreateOnlyPublishesANewFileButNeverReplacesOne) {
-    std::string error;
     {
         Port::SafeWriter writer;
         ASSERT_TRUE(writer.Open((m_dir / "stub.db").string(), error, {},
                                 Port::SafeWriter::Mode::CreateOnly))
             << error;
         // A library that writes by name writes the working file, then the writer commits.
-        Put(writer.WorkingPath(), "first");
+        WriteFile(writer.WorkingPath(), "first");
         ASSERT_TRUE(writer.Commit(error)) << error;
     }
-    EXPECT_EQ(Slurp(m_dir / "stub.db"), "first");
+    EXPECT_EQ(ReadFile(m_dir / "stub.db"), "first");
     {
         Port::SafeWriter writer;
         EXPECT_FALSE(writer.Open((m_dir / "stub.db").string(), error, {},
@@ -254,12 +238,12 @@ TEST_F(SafeFile, CreateOnlyPublishesANewFileButNeverReplacesOne) {
                                 Port::SafeWriter::Mode::CreateOnly))
             << error;
         ASSERT_TRUE(writer.Write("mine", error));
-        Put(m_dir / "late.db", "theirs");
+        WriteFile(m_dir / "late.db", "theirs");
         EXPECT_FALSE(writer.Commit(error));
         EXPECT_NE(error.find("exists already"), std::string::npos) << error;
     }
-    EXPECT_EQ(Slurp(m_dir / "late.db"), "theirs");
-    EXPECT_EQ(Extras(m_dir, {"stub.db", "late.db"}), 0);
+    EXPECT_EQ(ReadFile(m_dir / "late.db"), "theirs");
+    EXPECT_EQ(Extras(m_dir, {"out.txt", "stub.db", "late.db"}), 0);
 }
 
 TEST_F(SafeFile, ACharacterDeviceIsWrittenInPlace) {
@@ -290,13 +274,6 @@ TEST_F(SafeFile, FoldersLinksToNothingAndMissingFoldersAreRefusedWithTheirReason
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
 }
 
-TEST_F(SafeFile, TheLongestLegalNameIsWritten) {
-    const std::string name(255, 'n');
-    std::string error;
-    ASSERT_TRUE(Port::WriteFileSafely((m_dir / name).string(), "long", error)) << error;
-    EXPECT_EQ(Slurp(m_dir / name), "long");
-}
-
 pid_t FinishedPid() {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -318,7 +295,7 @@ TEST_F(SafeFile, LeftoversOfRunsThatAreGoneAreCleanedAndNothingElse) {
     char name[64];
     auto leftover = [&](pid_t pid, unsigned random, int age) {
         std::snprintf(name, sizeof name, ".venlomer-%08x-%08x.tmp", unsigned(pid), random);
-        Put(m_dir / name, "partial");
+        WriteFile(m_dir / name, "partial");
         Age(m_dir / name, age);
         return std::string(name);
     };
@@ -326,7 +303,7 @@ TEST_F(SafeFile, LeftoversOfRunsThatAreGoneAreCleanedAndNothingElse) {
     const std::string live = leftover(::getppid(), 2, 120);          // a run still going
     const std::string fresh = leftover(FinishedPid(), 3, 0);         // maybe another namespace
     const std::string ancient = leftover(::getppid(), 4, 2 * 86400); // a reused pid
-    Put(m_dir / ".venlomer-notours.tmp", "someone's");
+    WriteFile(m_dir / ".venlomer-notours.tmp", "someone's");
     Age(m_dir / ".venlomer-notours.tmp", 2 * 86400);
     std::string error;
     ASSERT_TRUE(Port::WriteFileSafely((m_dir / "out.txt").string(), "x", error)) << error;
@@ -357,7 +334,7 @@ TEST_F(SafeFile, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
 }
 
 TEST_F(SafeFile, TheSizeLimitIsKeptAtOpenAndWhileTheFileGrows) {
-    Put(m_dir / "data", std::string(100, 'd'));
+    WriteFile(m_dir / "data", std::string(100, 'd'));
     std::string text;
     std::string error;
     EXPECT_FALSE(Port::ReadRegularFile((m_dir / "data").string(), text, error, 99));

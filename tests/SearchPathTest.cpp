@@ -11,16 +11,14 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-TEST(SearchPath, FoldersComeInTheOrderWritten) {
+TEST(SearchPath, FoldersComeInTheOrderWrittenAndEmptyElementsNameNone) {
     EXPECT_THAT(Port::SplitSearchPath("/b:/a:rel/dir"), ElementsAre("/b", "/a", "rel/dir"));
     EXPECT_THAT(Port::SplitSearchPath("/only"), ElementsAre("/only"));
     // Nothing but the colon separates: blanks and other punctuation are part of a name.
     EXPECT_THAT(Port::SplitSearchPath(" a b :c;d"), ElementsAre(" a b ", "c;d"));
-}
-
-TEST(SearchPath, EmptyElementsNameNoFolder) {
-    // Each of these would otherwise add "" to the search, which one reader takes for the
-    // current folder and another, prefixed to "/name", for the filesystem root.
+    // Empty elements name no folder. Each of these would otherwise add "" to the search, which one
+    // reader takes for the current folder and another, prefixed to "/name", for the filesystem
+    // root.
     EXPECT_THAT(Port::SplitSearchPath(""), IsEmpty());
     EXPECT_THAT(Port::SplitSearchPath(":"), IsEmpty());
     EXPECT_THAT(Port::SplitSearchPath(":::"), IsEmpty());

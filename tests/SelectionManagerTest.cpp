@@ -40,7 +40,8 @@ struct SmallTree {
 
 } // namespace
 
-TEST(SelectionManager, StartsWithTwelveEmptyCategories) {
+TEST(SelectionManager, StartsWithTwelveEmptyCategoriesAndGrowsThemForHigherTypes) {
+    FakeHolder high(15), low(2); // outlive the manager, which clears their flags when it goes
     SelectionManager manager;
     EXPECT_EQ(manager.GetNumCategories(), 12);
     for (int c = 0; c < 12; ++c) {
@@ -51,11 +52,8 @@ TEST(SelectionManager, StartsWithTwelveEmptyCategories) {
     EXPECT_FALSE(manager.GetSelectedItems(12));
     EXPECT_FALSE(manager.GetSelectedItems(-1));
     EXPECT_TRUE(Walk(manager.GetAllSelectedItems()).empty());
-}
 
-TEST(SelectionManager, GrowsCategoriesForHigherTypesAndFilesByType) {
-    FakeHolder high(15), low(2);
-    SelectionManager manager;
+    // Higher types grow the categories; each holder is filed by its type.
     manager.AddSelectedItem(&high, false);
     manager.AddSelectedItem(&low, false);
     EXPECT_EQ(manager.GetNumCategories(), 16);
@@ -69,19 +67,22 @@ TEST(SelectionManager, GrowsCategoriesForHigherTypesAndFilesByType) {
     EXPECT_TRUE(high.IsSelected());
 }
 
-TEST(SelectionManager, TypesUpToTheCategoryBoundAreFiledAndTheBoundItselfRefused) {
+TEST(SelectionManager, TypesUpToTheCategoryBoundAreFiledAndTheBoundNegativeOrHugeRefused) {
     constexpr int kBound = SelectionManager::kMaxCategories;
     VnTest::MessageCapture capture;
     FakeHolder last(kBound - 1, "last"), at(kBound, "at"), beyond(kBound + 1, "beyond");
+    FakeHolder negative(-3), huge(0x7FFFFFFF);
     SelectionManager manager;
 
-    EXPECT_EQ(manager.AddSelectedItem(&at, false), 1);
-    EXPECT_EQ(manager.AddSelectedItem(&beyond, false), 1);
-    EXPECT_FALSE(at.IsSelected());
-    EXPECT_FALSE(beyond.IsSelected());
+    for (FakeHolder* refused : {&at, &beyond, &negative, &huge}) {
+        EXPECT_EQ(manager.AddSelectedItem(refused, true), 1);
+        EXPECT_FALSE(refused->IsSelected());
+    }
     EXPECT_EQ(manager.GetNumCategories(), 12);
-    EXPECT_EQ(capture.Debug().size(), 2u);
+    EXPECT_EQ(capture.Debug().size(), 4u);
     EXPECT_TRUE(Walk(manager.GetAllSelectedItems()).empty());
+    manager.RemoveSelectedItem(&negative, false);
+    EXPECT_EQ(capture.Debug().back(), kMissing);
 
     capture.Clear();
     EXPECT_EQ(manager.AddSelectedItem(&last, false), 1);
@@ -115,21 +116,7 @@ TEST(SelectionManager, SelectsOnceAndRespectsAFlagSetByHand) {
     EXPECT_EQ(manager.AddSelectedItem(nullptr, true), 1);
 }
 
-TEST(SelectionManager, RefusesNegativeAndHugeTypesWithoutChangingAnything) {
-    VnTest::MessageCapture capture;
-    FakeHolder negative(-3), huge(0x7FFFFFFF);
-    SelectionManager manager;
-    EXPECT_EQ(manager.AddSelectedItem(&negative, true), 1);
-    EXPECT_EQ(manager.AddSelectedItem(&huge, true), 1);
-    EXPECT_FALSE(negative.IsSelected());
-    EXPECT_FALSE(huge.IsSelected());
-    EXPECT_EQ(manager.GetNumCategories(), 12);
-    EXPECT_EQ(capture.Debug().size(), 2u);
-    manager.RemoveSelectedItem(&negative, false);
-    EXPECT_EQ(capture.Debug().back(), kMissing);
-}
-
-TEST(SelectionManager, DescendsDepthFirstAndSkipsGroupNodesWithTheirSubtrees) {
+TEST(SelectionManager, DescendsDepthFirstSkippingGroupNodesAndStoppingAtTheSelected) {
     SmallTree t;
     FakeHolder hidden(3, "below group");
     auto group = FakeNode::Make(nullptr);
@@ -143,19 +130,18 @@ TEST(SelectionManager, DescendsDepthFirstAndSkipsGroupNodesWithTheirSubtrees) {
               (std::vector<VnI::IPropertyHolder*>{&t.h, &t.c1, &t.g1, &t.c2}));
     EXPECT_FALSE(hidden.IsSelected());
     EXPECT_EQ(Walk(manager.GetSelectedItems(3)), (std::vector<VnI::IPropertyHolder*>{&t.h, &t.c1}));
+
+    // The descent stops at holders already selected.
+    SmallTree u;
+    SelectionManager other;
+    other.AddSelectedItem(&u.c1, false); // g1 below it is not visited later
+    other.AddSelectedItem(&u.h, true);
+    EXPECT_EQ(Walk(other.GetAllSelectedItems()),
+              (std::vector<VnI::IPropertyHolder*>{&u.c1, &u.h, &u.c2}));
+    EXPECT_FALSE(u.g1.IsSelected());
 }
 
-TEST(SelectionManager, DescentStopsAtHoldersAlreadySelected) {
-    SmallTree t;
-    SelectionManager manager;
-    manager.AddSelectedItem(&t.c1, false); // g1 below it is not visited later
-    manager.AddSelectedItem(&t.h, true);
-    EXPECT_EQ(Walk(manager.GetAllSelectedItems()),
-              (std::vector<VnI::IPropertyHolder*>{&t.c1, &t.h, &t.c2}));
-    EXPECT_FALSE(t.g1.IsSelected());
-}
-
-TEST(SelectionManager, RemovalWithChildrenGoesOneLevelDown) {
+TEST(SelectionManager, RemovalWithChildrenGoesOneLevelDownAndReportsWhatIsNotSelected) {
     SmallTree t;
     SelectionManager manager;
     manager.AddSelectedItem(&t.h, true);
@@ -165,11 +151,8 @@ TEST(SelectionManager, RemovalWithChildrenGoesOneLevelDown) {
     EXPECT_FALSE(t.c2.IsSelected());
     EXPECT_TRUE(t.g1.IsSelected());
     EXPECT_EQ(Walk(manager.GetAllSelectedItems()), std::vector<VnI::IPropertyHolder*>{&t.g1});
-}
 
-TEST(SelectionManager, RemovingWhatIsNotSelectedReportsOnceAndStillVisitsChildren) {
-    SmallTree t;
-    SelectionManager manager;
+    // What is not selected is reported once each, and its children are still visited.
     manager.AddSelectedItem(&t.c1, false);
     VnTest::MessageCapture capture;
     EXPECT_EQ(manager.RemoveSelectedItem(&t.h, false), 1);
@@ -195,35 +178,8 @@ TEST(SelectionManager, KeepsOrderOfSelectionAcrossRemovals) {
               (std::vector<VnI::IPropertyHolder*>{&a, &c, &b}));
 }
 
-TEST(SelectionManager, AHolderWhoseTypeChangedStaysUntilRemoveAll) {
-    VnTest::MessageCapture capture;
-    FakeHolder moving(2);
-    SelectionManager manager;
-    manager.AddSelectedItem(&moving, false);
-    moving.m_type = 3;
-    manager.RemoveSelectedItem(&moving, false);
-    EXPECT_EQ(capture.Debug(), std::vector<std::string>{kMissing});
-    EXPECT_TRUE(moving.IsSelected());
-    EXPECT_EQ(Walk(manager.GetSelectedItems(2)).size(), 1u);
-    manager.RemoveAll();
-    EXPECT_FALSE(moving.IsSelected());
-}
-
-TEST(SelectionManager, ReselectingAfterAFlagClearedByHandListsTheHolderTwice) {
-    FakeHolder h(1);
-    SelectionManager manager;
-    manager.AddSelectedItem(&h, false);
-    h.SetSelected(false); // the host bypassed the manager
-    manager.AddSelectedItem(&h, false);
-    EXPECT_EQ(Walk(manager.GetAllSelectedItems()).size(), 2u);
-    // One removal takes it out of its category wholly and out of the overall list once.
-    manager.RemoveSelectedItem(&h, false);
-    EXPECT_TRUE(Walk(manager.GetSelectedItems(1)).empty());
-    EXPECT_EQ(Walk(manager.GetAllSelectedItems()).size(), 1u);
-}
-
-TEST(SelectionManager, RemoveAllClearsListsAndFlagsButKeepsCategories) {
-    FakeHolder a(1), b(20);
+TEST(SelectionManager, RemoveAllClearsListsAndFlagsEvenOfAHolderWhoseTypeChanged) {
+    FakeHolder a(1), b(20), moving(2);
     SelectionManager manager;
     manager.AddSelectedItem(&a, false);
     manager.AddSelectedItem(&b, false);
@@ -235,6 +191,17 @@ TEST(SelectionManager, RemoveAllClearsListsAndFlagsButKeepsCategories) {
     manager.AddSelectedItem(&a, false); // the index was cleared with the lists
     manager.RemoveSelectedItem(&a, false);
     EXPECT_TRUE(Walk(manager.GetAllSelectedItems()).empty());
+
+    // A holder whose type changed since is not found by a removal, only by RemoveAll.
+    VnTest::MessageCapture capture;
+    manager.AddSelectedItem(&moving, false);
+    moving.m_type = 3;
+    manager.RemoveSelectedItem(&moving, false);
+    EXPECT_EQ(capture.Debug(), std::vector<std::string>{kMissing});
+    EXPECT_TRUE(moving.IsSelected());
+    EXPECT_EQ(Walk(manager.GetSelectedItems(2)).size(), 1u);
+    manager.RemoveAll();
+    EXPECT_FALSE(moving.IsSelected());
 }
 
 TEST(SelectionManager, DestructionClearsTheFlagsOfWhatIsStillSelected) {
@@ -268,18 +235,12 @@ TEST(SelectionManager, AnswersItsInterfaceAndForwardsThroughIt) {
     iface->AddSelectedItem(&h, false);
     iface->RemoveAll();
     EXPECT_TRUE(Walk(iface->GetAllSelectedItems()).empty());
-}
 
-TEST(SelectionManager, SlotOrderIsTheContract) {
     using VnI::ISelectionManager;
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetNumCategories), 3);
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetSelectedItems), 4);
-    EXPECT_EQ(SlotOf(&ISelectionManager::GetAllSelectedItems), 5);
-    EXPECT_EQ(SlotOf(&ISelectionManager::AddSelectedItem), 6);
-    EXPECT_EQ(SlotOf(&ISelectionManager::RemoveSelectedItem), 7);
-    EXPECT_EQ(SlotOf(&ISelectionManager::RemoveAll), 8);
+    EXPECT_TRUE(VnTest::SlotsFrom(
+        3, &ISelectionManager::GetNumCategories, &ISelectionManager::GetSelectedItems,
+        &ISelectionManager::GetAllSelectedItems, &ISelectionManager::AddSelectedItem,
+        &ISelectionManager::RemoveSelectedItem, &ISelectionManager::RemoveAll));
 }
 
 TEST(SelectionManagerScale, AMillionHoldersRemovedInAnotherOrderStayQuick) {

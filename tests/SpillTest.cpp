@@ -15,7 +15,7 @@ std::vector<int> All(Spill<const char, int>& spill) {
     return out;
 }
 
-TEST(Spill, KeepsEntriesOldestFirstAndAnswersBothEnds) {
+TEST(Spill, KeepsEntriesOldestFirstAndDropsFromEitherEndButTheLast) {
     const char key = 'k';
     Spill<const char, int> spill(&key, 1);
     EXPECT_EQ(spill.GetKey(), &key);
@@ -27,13 +27,8 @@ TEST(Spill, KeepsEntriesOldestFirstAndAnswersBothEnds) {
     EXPECT_EQ(spill.Oldest(), 1);
     EXPECT_EQ(spill.Newest(), 3);
     EXPECT_EQ(All(spill), (std::vector<int>{1, 2, 3}));
-}
 
-TEST(Spill, DropsFromEitherEndAndSaysWhenTheLastWouldGo) {
-    const char key = 'k';
-    Spill<const char, int> spill(&key, 1);
-    spill.Append(2);
-    spill.Append(3);
+    // Drops from either end, and says when the last would go.
     spill.Append(4);
     EXPECT_TRUE(spill.DropOldest());
     EXPECT_EQ(spill.Oldest(), 2) << "the next oldest moves inline";

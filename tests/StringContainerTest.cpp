@@ -42,14 +42,6 @@ struct Filled {
 
 } // namespace
 
-TEST(StringContainer, StartsEmptyAndAtItsEnd) {
-    Filled f{};
-    EXPECT_EQ(f.container->GetNumStrings(), 0);
-    f.it->First();
-    EXPECT_TRUE(f.it->IsEnd());
-    EXPECT_EQ(f.it->CurrentItem(), Port::StringBase<char>());
-}
-
 TEST(StringContainer, KeepsDuplicatesInOrderAndRemovesTheFirstEqualText) {
     Filled f{"A", "B", "A"};
     EXPECT_EQ(f.container->GetNumStrings(), 3);
@@ -74,13 +66,6 @@ TEST(StringContainer, KeepsDuplicatesInOrderAndRemovesTheFirstEqualText) {
     EXPECT_EQ(f.container->GetNumStrings(), 3) << "a null iterator removes nothing";
 }
 
-TEST(StringContainer, TextsWithNulBytesAreKeptWhole) {
-    Filled f{};
-    f.container->AddString(Port::StringBase<char>("a\0b", 3));
-    f.it->First();
-    EXPECT_EQ(f.it->CurrentItem().GetLength(), 3u);
-}
-
 TEST(StringContainer, AllIteratorsShareOneCursor) {
     Filled f{"A", "B"};
     RefCountPtr<IStringIterator> second;
@@ -93,19 +78,28 @@ TEST(StringContainer, AllIteratorsShareOneCursor) {
     EXPECT_EQ(f.it->CurrentItem(), Port::StringBase<char>("B"));
 }
 
-TEST(StringContainer, ClearEmptiesAndACursorPastTheEndReadsAsEnd) {
-    Filled f{"A", "B", "C"};
+TEST(StringContainer, StartsAndClearsToItsEndAndKeepsTextsWithNulBytesWhole) {
+    Filled f{};
+    EXPECT_EQ(f.container->GetNumStrings(), 0);
     f.it->First();
+    EXPECT_TRUE(f.it->IsEnd());
+    EXPECT_EQ(f.it->CurrentItem(), Port::StringBase<char>());
+
+    f.container->AddString(Port::StringBase<char>("a\0b", 3));
+    f.container->AddString("B");
+    f.container->AddString("C");
+    f.it->First();
+    EXPECT_EQ(f.it->CurrentItem().GetLength(), 3u);
     f.it->Next();
     f.it->Next();
     f.container->ClearStrings();
     EXPECT_EQ(f.container->GetNumStrings(), 0);
-    EXPECT_TRUE(f.it->IsEnd());
+    EXPECT_TRUE(f.it->IsEnd()) << "a cursor past the end reads as the end";
     f.it->Next();
     EXPECT_TRUE(f.it->IsEnd());
 }
 
-TEST(StringContainer, AnswersItsInterfacesFromEveryInterface) {
+TEST(StringContainer, AnswersItsInterfacesFromEveryInterfaceInTheirPublishedSlots) {
     Filled f{};
     CitI::IInterface* asContainer = f.container->GetInterface(VnI::IID_IStringContainer);
     CitI::IInterface* asIterator = f.container->GetInterface(VnI::IID_IStringIterator);
@@ -121,6 +115,14 @@ TEST(StringContainer, AnswersItsInterfacesFromEveryInterface) {
         EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), asCounter);
         EXPECT_EQ(from->GetInterface(VnI::IID_IProperty), nullptr);
     }
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IStringContainer::AddString, &IStringContainer::RemoveString,
+                                  &IStringContainer::GetStringIterator,
+                                  &IStringContainer::GetNumStrings,
+                                  &IStringContainer::ClearStrings));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &IStringIterator::CurrentItem, &IStringIterator::First,
+                                  &IStringIterator::Next, &IStringIterator::IsEnd));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &CommonI::IRefCount::AddRef, &CommonI::IRefCount::Release,
+                                  &CommonI::IRefCount::GetRefCount));
 }
 
 TEST(StringContainer, DumpIssuesItsFiveLinesFromItsUnit) {
@@ -131,34 +133,14 @@ TEST(StringContainer, DumpIssuesItsFiveLinesFromItsUnit) {
     const int lines[] = {263, 264, 265, 267, 269};
     const char* members[] = {"m_vec", "m_iter", "m_xIRefCount", "m_xIStringContainer",
                              "m_xIStringIterator"};
+    EXPECT_TRUE(capture.AllFrom("../s/CStringContainer", "$Revision: 1.3 $"));
     for (size_t i = 0; i < 5; ++i) {
         const Port::Message& m = capture.Messages()[i];
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-        EXPECT_EQ(m.domain, "Venlomer");
-        EXPECT_EQ(m.unit, "../s/CStringContainer");
-        EXPECT_EQ(m.revision, "$Revision: 1.3 $");
         EXPECT_EQ(m.line, lines[i]);
         const std::string prefix = std::string("CStringContainer::m_pImpl->") + members[i] + " = ";
         EXPECT_EQ(m.text.rfind(prefix, 0), 0u) << m.text;
         EXPECT_EQ(m.text.back(), '\n');
     }
-}
-
-TEST(StringContainer, SlotOrderIsTheContract) {
-    using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&IStringContainer::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&IStringContainer::AddString), 3);
-    EXPECT_EQ(SlotOf(&IStringContainer::RemoveString), 4);
-    EXPECT_EQ(SlotOf(&IStringContainer::GetStringIterator), 5);
-    EXPECT_EQ(SlotOf(&IStringContainer::GetNumStrings), 6);
-    EXPECT_EQ(SlotOf(&IStringContainer::ClearStrings), 7);
-    EXPECT_EQ(SlotOf(&IStringIterator::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&IStringIterator::First), 4);
-    EXPECT_EQ(SlotOf(&IStringIterator::Next), 5);
-    EXPECT_EQ(SlotOf(&IStringIterator::IsEnd), 6);
-    EXPECT_EQ(SlotOf(&CommonI::IRefCount::AddRef), 3);
-    EXPECT_EQ(SlotOf(&CommonI::IRefCount::Release), 4);
-    EXPECT_EQ(SlotOf(&CommonI::IRefCount::GetRefCount), 5);
 }
 
 TEST(LibraryEntry, InstFactoryEntryCanBeCalledAnyNumberOfTimes) {

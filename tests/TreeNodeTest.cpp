@@ -75,6 +75,12 @@ TEST(TreeLinking, ChildrenComeOutNewestFirstAndNameTheirParent) {
         EXPECT_EQ(child->GetParent().Get(), f.parent.Get());
     }
     EXPECT_EQ(f.parent->GetParent(), nullptr);
+    // A child made with a parent names it, but is not linked until added, and does not
+    // keep its parent alive.
+    auto d = Node(f.parent);
+    EXPECT_EQ(d->GetParent().Get(), f.parent.Get());
+    EXPECT_EQ(Children(f.parent).size(), 3u);
+    EXPECT_EQ(CountOf(f.parent.Get()), 1);
 }
 
 TEST(TreeLinking, AddingANodeAgainMovesItToTheFrontOnce) {
@@ -87,29 +93,19 @@ TEST(TreeLinking, AddingANodeAgainMovesItToTheFrontOnce) {
 }
 
 TEST(TreeLinking, InsertGoesInFrontOfTheIteratorsChild) {
-    {
+    // Positions 0 to 2 of C, B, A; an end iterator does not append.
+    for (int position : {1, 0, 3}) {
+        SCOPED_TRACE(position);
         Family f;
         auto d = Node();
-        EXPECT_EQ(f.parent->InsertChild(d, At(f.parent, 1)), 1);
-        EXPECT_EQ(Children(f.parent),
-                  (std::vector<ITreeNode*>{f.c.Get(), d.Get(), f.b.Get(), f.a.Get()}));
-        EXPECT_EQ(d->GetParent().Get(), f.parent.Get());
-    }
-    {
-        Family f;
-        auto d = Node();
-        f.parent->InsertChild(d, At(f.parent, 0));
-        EXPECT_EQ(Children(f.parent),
-                  (std::vector<ITreeNode*>{d.Get(), f.c.Get(), f.b.Get(), f.a.Get()}));
-    }
-    {
-        Family f;
-        auto d = Node();
-        EXPECT_EQ(f.parent->InsertChild(d, At(f.parent, 3)), 1);
-        EXPECT_EQ(Children(f.parent), (std::vector<ITreeNode*>{f.c.Get(), f.b.Get(), f.a.Get()}))
-            << "an end iterator does not append";
-        EXPECT_EQ(d->GetParent(), nullptr);
-        EXPECT_EQ(CountOf(d.Get()), 1);
+        std::vector<ITreeNode*> expected{f.c.Get(), f.b.Get(), f.a.Get()};
+        if (position < 3) {
+            expected.insert(expected.begin() + position, d.Get());
+        }
+        EXPECT_EQ(f.parent->InsertChild(d, At(f.parent, position)), 1);
+        EXPECT_EQ(Children(f.parent), expected);
+        EXPECT_EQ(d->GetParent().Get(), position < 3 ? f.parent.Get() : nullptr);
+        EXPECT_EQ(CountOf(d.Get()), position < 3 ? 2 : 1);
     }
 }
 
@@ -213,14 +209,6 @@ TEST(TreeLinking, ANodeCannotBecomeItsOwnAncestor) {
     EXPECT_EQ(Children(root).size(), 1u);
 }
 
-TEST(TreeLinking, AChildMadeWithAParentIsNotLinkedUntilAdded) {
-    auto parent = Node();
-    auto child = Node(parent);
-    EXPECT_EQ(child->GetParent().Get(), parent.Get());
-    EXPECT_FALSE(parent->HasChildren());
-    EXPECT_EQ(CountOf(parent.Get()), 1) << "a child does not keep its parent alive";
-}
-
 TEST(TreeIterator, ReadsTheLiveChainAndAnswersNullAtItsEnd) {
     auto parent = Node();
     auto it = parent->GetChildren();
@@ -271,7 +259,7 @@ TEST(TreeCopy, ChildrenComeOutReversedAndHoldersLinkToTheCopies) {
     auto x = TreeNode::CreateInstance(&hx, root);
     auto y = TreeNode::CreateInstance(&hy, root);
     auto g = TreeNode::CreateInstance(&hg, x);
-    auto g2 = Node(x);
+    auto g2 = TreeGroupNode::CreateInstance("G2", x);
     x->AddChild(g2);
     x->AddChild(g);
     root->AddChild(y);
@@ -296,6 +284,8 @@ TEST(TreeCopy, ChildrenComeOutReversedAndHoldersLinkToTheCopies) {
     const auto below = Children(RefCountPtr<ITreeNode>(top[1]));
     ASSERT_EQ(below.size(), 2u);
     EXPECT_EQ(below[0]->GetDataRef(), nullptr);
+    EXPECT_EQ(NameOf(below[0]), "G2") << "a group node stays one, with its name";
+    EXPECT_EQ(NameOf(below[1]), "?");
     EXPECT_EQ(below[1]->GetDataRef(), &hg);
     EXPECT_EQ(hg.GetParentTreeNode().Get(), below[1]);
 
@@ -305,48 +295,20 @@ TEST(TreeCopy, ChildrenComeOutReversedAndHoldersLinkToTheCopies) {
     EXPECT_EQ(TreeNode::CreateInstance(RefCountPtr<ITreeNode>()), nullptr);
 }
 
-TEST(TreeCopy, GroupNodesStayGroupNodesWithTheirNames) {
-    auto root = TreeGroupNode::CreateInstance("Device", nullptr);
-    auto bank0 = TreeGroupNode::CreateInstance("Bank 0", root);
-    auto bank1 = TreeGroupNode::CreateInstance("Bank 1", root);
-    auto pins = TreeGroupNode::CreateInstance("Pins", bank0);
-    auto io = TreeGroupNode::CreateInstance("IO", bank0);
-    root->AddChild(bank1);
-    root->AddChild(bank0); // Device: Bank 0, Bank 1
-    bank0->AddChild(io);
-    bank0->AddChild(pins); // Bank 0: Pins, IO
-
-    auto copy = TreeNode::CreateInstance(root);
-    EXPECT_EQ(NameOf(copy.Get()), "Device");
-    const auto top = Children(copy);
-    ASSERT_EQ(top.size(), 2u);
-    EXPECT_EQ(NameOf(top[0]), "Bank 1");
-    EXPECT_EQ(NameOf(top[1]), "Bank 0");
-    const auto below = Children(RefCountPtr<ITreeNode>(top[1]));
-    ASSERT_EQ(below.size(), 2u);
-    EXPECT_EQ(NameOf(below[0]), "IO");
-    EXPECT_EQ(NameOf(below[1]), "Pins");
-    EXPECT_EQ(below[0]->GetParent().Get(), top[1]);
-}
-
-TEST(TreeInterfaces, NodesAnswerTheirInterfaceObjectAndCounter) {
+TEST(TreeInterfaces, NodesAndTheModelAnswerTheirInterfaceObjectAndCounter) {
     auto plain = Node();
     auto group = TreeGroupNode::CreateInstance("g", nullptr);
     for (ITreeNode* node : {plain.Get(), group.Get()}) {
+        VnTest::ExpectCountedIdentity(node, {VnI::IID_ITreeNode},
+                                      {VnI::IID_ITreeNodeItr, VnI::IID_IPropertyHolder});
         TreeNode* owner = TreeNode::FromInterface(node);
-        CitI::IInterface* counter = node->GetInterface(CommonI::IID_IRefCount);
-        ASSERT_NE(counter, nullptr);
-        EXPECT_NE(counter, static_cast<CitI::IInterface*>(node));
-        for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(node), counter}) {
-            EXPECT_EQ(from->GetInterface(VnI::IID_ITreeNode), node);
-            EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), node);
-            EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-            EXPECT_EQ(from->GetInterface(VnI::IID_ITreeNodeItr), nullptr);
-            EXPECT_EQ(from->GetInterface(VnI::IID_IPropertyHolder), nullptr);
-        }
         EXPECT_EQ(owner->GetInterface(VnI::IID_ITreeNode), node);
-        EXPECT_EQ(owner->GetInterface(CommonI::IID_IRefCount), counter);
+        EXPECT_EQ(owner->GetInterface(CommonI::IID_IRefCount),
+                  node->GetInterface(CommonI::IID_IRefCount));
     }
+    auto model = Vn::Eng::TreeDataModel::CreateInstance(Node());
+    EXPECT_EQ(CountOf(model.Get()), 1);
+    VnTest::ExpectCountedIdentity(model.Get(), {VnI::IID_ITreeModel}, {VnI::IID_ITreeNode});
 }
 
 TEST(TreeInterfaces, IteratorsAnswerNoBaseInterface) {
@@ -363,33 +325,14 @@ TEST(TreeInterfaces, IteratorsAnswerNoBaseInterface) {
     EXPECT_EQ(CountOf(it.Get()), 1);
 }
 
-TEST(TreeInterfaces, TheModelAnswersItsInterfaceObjectAndCounter) {
-    auto model = Vn::Eng::TreeDataModel::CreateInstance(Node());
-    CitI::IInterface* counter = model->GetInterface(CommonI::IID_IRefCount);
-    ASSERT_NE(counter, nullptr);
-    for (CitI::IInterface* from : {static_cast<CitI::IInterface*>(model.Get()), counter}) {
-        EXPECT_EQ(from->GetInterface(VnI::IID_ITreeModel), model.Get());
-        EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), model.Get());
-        EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
-        EXPECT_EQ(from->GetInterface(VnI::IID_ITreeNode), nullptr);
-    }
-    EXPECT_EQ(CountOf(model.Get()), 1);
-}
-
 TEST(TreeInterfaces, SlotOrderIsTheContract) {
     using VnTest::SlotOf;
-    EXPECT_EQ(SlotOf(&ITreeNode::GetInterface), 0);
-    EXPECT_EQ(SlotOf(&ITreeNode::AddChild), 3);
-    EXPECT_EQ(SlotOf(&ITreeNode::InsertChild), 4);
-    EXPECT_EQ(SlotOf(&ITreeNode::GetDataRef), 5);
-    EXPECT_EQ(SlotOf(&ITreeNode::GetChildren), 6);
-    EXPECT_EQ(SlotOf(&ITreeNode::RemoveChild), 7);
-    EXPECT_EQ(SlotOf(&ITreeNode::GetParent), 8);
-    EXPECT_EQ(SlotOf(&ITreeNode::HasChildren), 9);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::CurrentItem), 3);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::First), 4);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::Next), 5);
-    EXPECT_EQ(SlotOf(&ITreeNodeItr::IsEnd), 6);
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &ITreeNode::AddChild, &ITreeNode::InsertChild,
+                                  &ITreeNode::GetDataRef, &ITreeNode::GetChildren,
+                                  &ITreeNode::RemoveChild, &ITreeNode::GetParent,
+                                  &ITreeNode::HasChildren));
+    EXPECT_TRUE(VnTest::SlotsFrom(3, &ITreeNodeItr::CurrentItem, &ITreeNodeItr::First,
+                                  &ITreeNodeItr::Next, &ITreeNodeItr::IsEnd));
     EXPECT_EQ(SlotOf(&VnI::ITreeModel::GetRootNode), 3);
     // The public classes add nothing virtual but their destructors.
     EXPECT_EQ(SlotOf(&TreeNode::AddChild), -1);
@@ -407,12 +350,9 @@ TEST(TreeInterfaces, DumpIssuesItsEightLinesFromItsUnit) {
     ASSERT_EQ(capture.Messages().size(), 8u);
     const char* members[] = {"m_ITreeNode",   "visible",      "m_selected",   "m_prevSibling",
                              "m_nextSibling", "m_firshChild", "m_parentNode", "m_propHolder"};
+    EXPECT_TRUE(capture.AllFrom("../s/TreeNode", "$Revision: 1.5 $"));
     for (size_t i = 0; i < 8; ++i) {
         const Port::Message& m = capture.Messages()[i];
-        EXPECT_EQ(m.severity, Port::Severity::Status);
-        EXPECT_EQ(m.domain, "Venlomer");
-        EXPECT_EQ(m.unit, "../s/TreeNode");
-        EXPECT_EQ(m.revision, "$Revision: 1.5 $");
         EXPECT_EQ(m.line, 169 + static_cast<int>(i));
         const std::string prefix = std::string("Vn::Eng::TreeNode::m_imp->") + members[i] + " = ";
         EXPECT_EQ(m.text.rfind(prefix, 0), 0u) << m.text;

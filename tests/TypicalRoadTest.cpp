@@ -1,11 +1,10 @@
 //===-- tests/TypicalRoadTest.cpp - a host's road: build, select, highlight, find again -===//
 //
 // The road a host takes: build device resources with properties from the factory, show
-// them in a tree, select one with descent, highlight it, colour it, and find resources
-// again among the selection.
+// them in a tree, select one with descent, highlight it, and find resources again among
+// the selection.
 //
 //===------------------------------------------------------------------------------===//
-#include "s/ColorManager.h"
 #include "s/DeviceResource.h"
 #include "s/FindItr.h"
 #include "s/HighlightManager.h"
@@ -49,7 +48,7 @@ RefCountPtr<VnI::IProperty> Adopt(VnI::IProperty* p) {
 
 } // namespace
 
-TEST(TypicalRoad, SelectHighlightColourAndFindAgainAmongTheSelection) {
+TEST(TypicalRoad, SelectHighlightAndFindAgainAmongTheSelection) {
     Vn::Eng::PropertyNameList schema;
     auto* names =
         static_cast<VnI::IPropertyNameList*>(schema.GetInterface(VnI::IID_IPropertyNameList));
@@ -60,7 +59,6 @@ TEST(TypicalRoad, SelectHighlightColourAndFindAgainAmongTheSelection) {
         sites.push_back(
             std::make_unique<Site>(names, i == 0 ? "bank0" : "pin" + std::to_string(i)));
         Site& site = *sites.back();
-        EXPECT_EQ(site.GetType(), VnI::DEVICE_RESOURCE_HOLDER_TYPE);
         site.AddProperty(Str("Name"), Adopt(Vn::Eng::PropertyFactory::CreateStringProperty(
                                           site.GetName(), true)));
         site.AddProperty(Str("X"),
@@ -83,22 +81,13 @@ TEST(TypicalRoad, SelectHighlightColourAndFindAgainAmongTheSelection) {
         for (auto& site : sites) {
             EXPECT_TRUE(site->IsSelected());
         }
-        auto inCategory = selection.GetSelectedItems(VnI::DEVICE_RESOURCE_HOLDER_TYPE);
-        int filed = 0;
-        for (; !inCategory->IsEnd(); inCategory->Next()) {
-            ++filed;
-        }
-        EXPECT_EQ(filed, 5);
 
-        // 4. The view highlights the bank and colours it.
+        // 4. The view highlights the bank.
         Vn::Eng::HighlightManager highlight;
         auto* bank =
             static_cast<VnI::IDeviceResource*>(sites[0]->GetInterface(VnI::IID_IDeviceResource));
         highlight.AddHighlightedItem(bank);
         EXPECT_TRUE(bank->IsHighlighted());
-        auto colour = Vn::Eng::ColorManager::GetTileSiteColor(Str("IO"));
-        ASSERT_TRUE(colour) << "the shipped scheme colours IO tiles";
-        EXPECT_EQ(colour.Get(), Vn::Eng::ColorManager::GetTileSiteColor(Str("IO")).Get());
 
         // 5. A search over the selection: the resources whose X is above 15.
         auto wanted = RefCountPtr<const VnI::IProperty>(

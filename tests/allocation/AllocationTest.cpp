@@ -31,21 +31,6 @@ StringBase<char> NameOf(int i) {
 
 } // namespace
 
-TEST(HolderAllocations, LookUpByNameAllocatesNothing) {
-    Vn::Eng::PropertyNameList schema;
-    Pin pin(schema);
-    for (int i = 0; i < 40; ++i) {
-        pin.AddProperty(NameOf(i), Int(i));
-    }
-    const StringBase<char> wanted = NameOf(33);
-    const StringBase<char> unknown("Nowhere");
-    EXPECT_EQ(VnTest::AllocationsOf(
-                  [&] { EXPECT_EQ(pin.GetPropertyByName(wanted)->GetIntProperty(), 33); }),
-              0);
-    EXPECT_EQ(VnTest::AllocationsOf([&] { EXPECT_EQ(pin.GetPropertyByName(unknown), nullptr); }),
-              0);
-}
-
 TEST(HolderAllocations, SlotsAreReservedForTwiceTheNamesAndAtLeastSixteen) {
     Vn::Eng::PropertyNameList schema;
     for (int i = 0; i < 40; ++i) { // names known up front, so only the slots allocate

@@ -88,9 +88,10 @@ TEST(HotPathAllocations, LookUpsByNamesUpToTheInlineLimitAllocateNothing) {
         RefCountPtr<IProperty>::Adopt(PropertyFactory::CreateIntProperty(2, true));
     for (const std::string& name : names) {
         const char* literal = name.c_str();
-        RefCountPtr<IProperty> found;
+        RefCountPtr<IProperty> found, absent;
         EXPECT_EQ(VnTest::AllocationsOf([&] {
                       found = holder.GetPropertyByName(literal);
+                      absent = holder.GetPropertyByName("Nowhere");
                       holder.AddProperty(literal, replacement);
                       (void)holder.GetPropertyNames()->Contains(literal);
                       (void)Port::StringBase<char>(literal).Compare(literal,
@@ -99,6 +100,7 @@ TEST(HotPathAllocations, LookUpsByNamesUpToTheInlineLimitAllocateNothing) {
                   0)
             << name.size() << " bytes";
         EXPECT_TRUE(found) << name.size() << " bytes";
+        EXPECT_FALSE(absent);
     }
     EXPECT_EQ(holder.GetPropertyByName(names[1].c_str()), replacement);
     EXPECT_EQ(holder.GetNumProperties(), 3);

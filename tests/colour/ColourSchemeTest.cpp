@@ -117,7 +117,7 @@ protected:
     bool m_found = false;
 };
 
-TEST_F(NoScheme, StartsWithNoColoursAtAll) {
+TEST_F(NoScheme, StartsWithNoColoursAtAllAndTheViewSaysWhy) {
     EXPECT_FALSE(ColorManager::GetTileColor());
     EXPECT_FALSE(ColorManager::GetSignalColor());
     EXPECT_FALSE(ColorManager::GetSwitchBoxColor());
@@ -131,6 +131,21 @@ TEST_F(NoScheme, StartsWithNoColoursAtAll) {
     EXPECT_EQ(ColorManager::GetNumDefaultIOBankColors(), 0);
     EXPECT_EQ(ColorManager::GetNumDefaultClkRgnColors(), 0);
     EXPECT_EQ(ColorManager::GetNumDefaultFltTimeColors(), 0);
+    EXPECT_FALSE(m_found) << "the registration points at a folder with a usable scheme";
+
+    // The view says which file was rejected, or that none was found.
+    const std::filesystem::path here = std::filesystem::path(std::getenv("VENLOMER_DATA_PATH"));
+    using Vn::Eng::ColorScheme;
+    if (std::filesystem::exists(here / "rareroded.acd")) {
+        EXPECT_EQ(ColorScheme::GetSource(), ColorScheme::Source::Rejected);
+        EXPECT_TRUE(std::filesystem::equivalent(ColorScheme::GetPath(), here / "rareroded.acd"));
+    } else {
+        EXPECT_EQ(ColorScheme::GetSource(), ColorScheme::Source::Absent);
+        EXPECT_EQ(ColorScheme::GetPath(), "");
+    }
+    EXPECT_FALSE(ColorScheme::GetTileColor().present);
+    EXPECT_TRUE(ColorScheme::GetTileTypes().empty());
+    EXPECT_TRUE(ColorScheme::GetDefaultPalette(ColorScheme::Palette::IOBank).empty());
 }
 
 TEST_F(NoScheme, LookupsAnswerNullWithoutReadingOutOfRange) {
@@ -145,8 +160,14 @@ TEST_F(NoScheme, LookupsAnswerNullWithoutReadingOutOfRange) {
     EXPECT_TRUE(capture.Debug().empty());
 
     EXPECT_FALSE(ColorManager::GetSelectedPathColor(0));
-    EXPECT_EQ(capture.Debug(),
-              std::vector<std::string>{"Path ID 0 out of range, 0 colors allocated for paths\n"});
+    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, false));
+    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, true));
+    EXPECT_FALSE(ColorManager::SetFlightTimeColor(0, NewColor(1, 1, 1)));
+    EXPECT_EQ(capture.Debug(), (std::vector<std::string>{
+                                   "Path ID 0 out of range, 0 colors allocated for paths\n",
+                                   "Failed to get flight time: Flight Time 0 out of range\n",
+                                   "Failed to get flight time: Flight Time 0 out of range\n",
+                                   "Failed to set flight time: Flight Time 0 out of range\n"}));
 }
 
 TEST_F(NoScheme, EmptyGrowingPalettesStartFromTheCallersColours) {
@@ -173,40 +194,21 @@ TEST_F(NoScheme, EmptyGrowingPalettesStartFromTheCallersColours) {
     EXPECT_EQ(capture.Debug().size(), 2u) << "one report per refused change";
 }
 
-TEST_F(NoScheme, FlightTimesAreOutOfRangeEverywhere) {
-    VnTest::MessageCapture capture;
-    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, false));
-    EXPECT_FALSE(ColorManager::GetFlightTimeColor(0, true));
-    EXPECT_FALSE(ColorManager::SetFlightTimeColor(0, NewColor(1, 1, 1)));
-    EXPECT_EQ(capture.Debug(), (std::vector<std::string>{
-                                   "Failed to get flight time: Flight Time 0 out of range\n",
-                                   "Failed to get flight time: Flight Time 0 out of range\n",
-                                   "Failed to set flight time: Flight Time 0 out of range\n"}));
-}
-
-TEST_F(NoScheme, FindsNoSchemeItCouldAccept) {
-    EXPECT_FALSE(m_found) << "the registration points at a folder with a usable scheme";
-}
-
-TEST_F(NoScheme, TheViewSaysWhichFileWasRejectedOrThatNoneWasFound) {
-    // The registrations point the search at a folder that holds a malformed scheme or none.
-    const std::filesystem::path here = std::filesystem::path(std::getenv("VENLOMER_DATA_PATH"));
-    using Vn::Eng::ColorScheme;
-    if (std::filesystem::exists(here / "rareroded.acd")) {
-        EXPECT_EQ(ColorScheme::GetSource(), ColorScheme::Source::Rejected);
-        EXPECT_TRUE(std::filesystem::equivalent(ColorScheme::GetPath(), here / "rareroded.acd"));
-    } else {
-        EXPECT_EQ(ColorScheme::GetSource(), ColorScheme::Source::Absent);
-        EXPECT_EQ(ColorScheme::GetPath(), "");
-    }
-    EXPECT_FALSE(ColorScheme::GetTileColor().present);
-    EXPECT_TRUE(ColorScheme::GetTileTypes().empty());
-    EXPECT_TRUE(ColorScheme::GetDefaultPalette(ColorScheme::Palette::IOBank).empty());
-}
-
 // ---- a small scheme with every key ---------------------------------------------------
 
-TEST(SmallScheme, TheViewShowsTheFileAndItsValuesWithoutChangingAnything) {
+TEST(SmallScheme, ReadsEveryColourAndTheViewShowsThemWithoutChangingAnything) {
+    EXPECT_EQ(RgbOf(ColorManager::GetTileColor()), (Rgb{1, 2, 3}));
+    EXPECT_EQ(RgbOf(ColorManager::GetSignalColor()), (Rgb{4, 5, 6}));
+    EXPECT_EQ(RgbOf(ColorManager::GetSwitchBoxColor()), (Rgb{7, 8, 9}));
+    EXPECT_TRUE(ColorManager::GetTileColor()->IsValid());
+    EXPECT_TRUE(ColorManager::GetTileColor()->IsVisible());
+    EXPECT_EQ(MapNames(), std::set<std::string>(kTileNames.begin(), kTileNames.end()));
+    for (int n = 0; n < static_cast<int>(kTileNames.size()); ++n) {
+        const Color c =
+            State().m_tileTypeColors.at(kTileNames[static_cast<std::size_t>(n)].c_str());
+        EXPECT_EQ(RgbOf(c), (Rgb{100 + n, n, 0})) << kTileNames[static_cast<std::size_t>(n)];
+    }
+
     using Vn::Eng::ColorScheme;
     using Swatch = ColorScheme::Swatch;
     EXPECT_EQ(ColorScheme::GetSource(), ColorScheme::Source::Read);
@@ -239,25 +241,8 @@ TEST(SmallScheme, TheViewShowsTheFileAndItsValuesWithoutChangingAnything) {
     EXPECT_EQ(ColorScheme::GetWorkingPalette(ColorScheme::Palette::ClockRegion).size(), 4u);
 }
 
-TEST(SmallScheme, ReadsEverySingleColourAndEveryTileKey) {
-    EXPECT_EQ(RgbOf(ColorManager::GetTileColor()), (Rgb{1, 2, 3}));
-    EXPECT_EQ(RgbOf(ColorManager::GetSignalColor()), (Rgb{4, 5, 6}));
-    EXPECT_EQ(RgbOf(ColorManager::GetSwitchBoxColor()), (Rgb{7, 8, 9}));
-    EXPECT_TRUE(ColorManager::GetTileColor()->IsValid());
-    EXPECT_TRUE(ColorManager::GetTileColor()->IsVisible());
-
-    EXPECT_EQ(MapNames(), std::set<std::string>(kTileNames.begin(), kTileNames.end()));
-    for (int n = 0; n < static_cast<int>(kTileNames.size()); ++n) {
-        const Color c =
-            State().m_tileTypeColors.at(kTileNames[static_cast<std::size_t>(n)].c_str());
-        EXPECT_EQ(RgbOf(c), (Rgb{100 + n, n, 0})) << kTileNames[static_cast<std::size_t>(n)];
-    }
-}
-
+// Changes to the working side are checked by the view's case and the flight times' case.
 TEST(SmallScheme, KeepsWorkingAndDefaultPalettesApart) {
-    EXPECT_EQ(ColorManager::GetNumDefaultIOBankColors(), 4);
-    EXPECT_EQ(ColorManager::GetNumDefaultClkRgnColors(), 4);
-    EXPECT_EQ(ColorManager::GetNumDefaultFltTimeColors(), 3);
     struct Pair {
         const ColorList& working;
         const ColorList& defaults;
@@ -272,12 +257,6 @@ TEST(SmallScheme, KeepsWorkingAndDefaultPalettesApart) {
         }
     }
     EXPECT_EQ(RgbOf(State().m_ioBankColors[3]), (Rgb{4, 0, 0})) << "entries in file order";
-
-    ColorManager::GetIOBankColor(0, false)->SetRGB(250, 0, 0);
-    ColorManager::GetFlightTimeColor(0, false)->SetRGB(250, 0, 0);
-    EXPECT_EQ(RgbOf(ColorManager::GetIOBankColor(0, true)), (Rgb{1, 0, 0}));
-    EXPECT_EQ(RgbOf(ColorManager::GetFlightTimeColor(0, true)), (Rgb{0, 0, 1}));
-    EXPECT_EQ(RgbOf(ColorManager::GetIOBankColor(0, false)), (Rgb{250, 0, 0}));
 }
 
 TEST(SmallScheme, HandsOutSharedObjectsNotCopies) {
@@ -287,8 +266,12 @@ TEST(SmallScheme, HandsOutSharedObjectsNotCopies) {
     tile->SetRGB(11, 22, 33);
     EXPECT_EQ(RgbOf(ColorManager::GetTileColor()), (Rgb{11, 22, 33}));
 
+    // A known tile name answers its own colour, and allocates nothing.
     const Color io = ColorManager::GetTileSiteColor("IO");
     EXPECT_EQ(io.Get(), State().m_tileTypeColors.at("IO").Get());
+    EXPECT_EQ(RgbOf(io), (Rgb{101, 1, 0}));
+    EXPECT_EQ(State().m_nextGenericColor, 0);
+    EXPECT_EQ(State().m_tileTypeColors.size(), 23u);
     io->SetRGB(1, 1, 1);
     EXPECT_EQ(RgbOf(ColorManager::GetTileSiteColor("IO")), (Rgb{1, 1, 1}));
 }
@@ -305,14 +288,6 @@ TEST(SmallScheme, AllocatesGenericColoursInOrderThenSticksOnTheLast) {
                                                          generic[2].Get()}));
     EXPECT_EQ(State().m_nextGenericColor, 2);
     EXPECT_EQ(generic.size(), 3u) << "no colour is made";
-}
-
-TEST(SmallScheme, KnownTileNamesKeepTheirColourWithoutAllocating) {
-    const Color io = ColorManager::GetTileSiteColor("IO");
-    EXPECT_EQ(RgbOf(io), (Rgb{101, 1, 0}));
-    EXPECT_EQ(ColorManager::GetTileSiteColor("IO").Get(), io.Get());
-    EXPECT_EQ(State().m_nextGenericColor, 0);
-    EXPECT_EQ(State().m_tileTypeColors.size(), 23u);
 }
 
 TEST(SmallScheme, NewTileNamesTakeTheNextGenericColourAndKeepIt) {
@@ -377,12 +352,18 @@ TEST(SmallScheme, FlightTimesHaveAFixedLengthWithBothReports) {
 
 class GrowingPalette : public ::testing::TestWithParam<Palette> {};
 
-TEST_P(GrowingPalette, DefaultReadsWrapAndLeaveTheWorkingPaletteAlone) {
+TEST_P(GrowingPalette, DefaultReadsWrapNegativeReadsAreNullAndTheWorkingPaletteStays) {
     const Palette& p = GetParam();
     EXPECT_EQ(p.get(6, true).Get(), p.Defaults()[2].Get());
     EXPECT_EQ(p.get(3, true).Get(), p.Defaults()[3].Get());
     EXPECT_EQ(p.get(4, true).Get(), p.Defaults()[0].Get());
     EXPECT_EQ(p.get(1, false).Get(), p.Working()[1].Get());
+    // Negative indices read null, silently.
+    VnTest::MessageCapture capture;
+    EXPECT_FALSE(p.get(-1, false));
+    EXPECT_FALSE(p.get(-1, true));
+    EXPECT_FALSE(p.get(-2147483647 - 1, false));
+    EXPECT_TRUE(capture.Messages().empty());
     EXPECT_EQ(p.Working().size(), 4u);
 }
 
@@ -405,16 +386,6 @@ TEST_P(GrowingPalette, WorkingReadsGrowWithFreshCopiesOfTheRepeatedDefaults) {
     EXPECT_NE(RgbOf(p.Working()[4]), (Rgb{77, 77, 77}));
 }
 
-TEST_P(GrowingPalette, NegativeIndicesReadNullSilently) {
-    const Palette& p = GetParam();
-    VnTest::MessageCapture capture;
-    EXPECT_FALSE(p.get(-1, false));
-    EXPECT_FALSE(p.get(-1, true));
-    EXPECT_FALSE(p.get(-2147483647 - 1, false));
-    EXPECT_TRUE(capture.Messages().empty());
-    EXPECT_EQ(p.Working().size(), 4u);
-}
-
 TEST_P(GrowingPalette, ChangesWithinTheLengthShareTheCallersObject) {
     const Palette& p = GetParam();
     const Color old = p.Working()[2];
@@ -430,7 +401,7 @@ TEST_P(GrowingPalette, ChangesWithinTheLengthShareTheCallersObject) {
     EXPECT_EQ(p.Working().size(), 4u);
 }
 
-TEST_P(GrowingPalette, ChangesAtTheEndAppendACopy) {
+TEST_P(GrowingPalette, ChangesAtTheEndAppendACopyAndBeyondItFillTheGapFromTheDefaults) {
     const Palette& p = GetParam();
     const Color c = NewColor(9, 9, 9);
     EXPECT_TRUE(p.set(4, c));
@@ -440,30 +411,24 @@ TEST_P(GrowingPalette, ChangesAtTheEndAppendACopy) {
     EXPECT_EQ(RefCount(c), 1);
     c->SetRGB(1, 2, 3);
     EXPECT_EQ(RgbOf(p.get(4, false)), (Rgb{9, 9, 9}));
-}
 
-TEST_P(GrowingPalette, ChangesBeyondTheEndFillTheGapFromTheDefaults) {
-    const Palette& p = GetParam();
-    EXPECT_TRUE(p.set(6, NewColor(9, 9, 9)));
-    ASSERT_EQ(p.Working().size(), 7u);
-    EXPECT_EQ(RgbOf(p.Working()[4]), RgbOf(p.Defaults()[0]));
+    EXPECT_TRUE(p.set(7, NewColor(8, 8, 8)));
+    ASSERT_EQ(p.Working().size(), 8u);
     EXPECT_EQ(RgbOf(p.Working()[5]), RgbOf(p.Defaults()[1]));
-    EXPECT_EQ(RgbOf(p.get(6, false)), (Rgb{9, 9, 9}));
+    EXPECT_EQ(RgbOf(p.Working()[6]), RgbOf(p.Defaults()[2]));
+    EXPECT_EQ(RgbOf(p.get(7, false)), (Rgb{8, 8, 8}));
 }
 
-TEST_P(GrowingPalette, RefusesANullColourBeyondTheEnd) {
-    const Palette& p = GetParam();
-    VnTest::MessageCapture capture;
-    EXPECT_FALSE(p.set(4, nullptr));
-    EXPECT_FALSE(p.set(9, nullptr));
-    EXPECT_EQ(p.Working().size(), 4u) << "no partial growth";
-    EXPECT_EQ(capture.Debug().size(), 2u);
-}
-
-TEST_P(GrowingPalette, StopsGrowingAtTheLimitWithAReport) {
+TEST_P(GrowingPalette, RefusesNullBeyondTheEndAndStopsGrowingAtTheLimitWithAReport) {
     const Palette& p = GetParam();
     const unsigned int limit = ColorManager::kMaxPaletteLength;
     VnTest::MessageCapture capture;
+    // A null colour beyond the end is refused, with no partial growth.
+    EXPECT_FALSE(p.set(4, nullptr));
+    EXPECT_FALSE(p.set(9, nullptr));
+    EXPECT_EQ(p.Working().size(), 4u);
+    ASSERT_EQ(capture.Debug().size(), 2u);
+    capture.Clear();
     EXPECT_FALSE(p.set(0xFFFFFFFFu, NewColor(1, 2, 3)));
     EXPECT_FALSE(p.set(limit, NewColor(1, 2, 3)));
     EXPECT_FALSE(p.get(static_cast<int>(limit), false));
@@ -487,15 +452,14 @@ INSTANTIATE_TEST_SUITE_P(SmallScheme, GrowingPalette, ::testing::Values(kIOBanks
 
 // ---- a scheme lacking keys, with an empty list and odd components --------------------
 
-TEST(PartialScheme, ReducesComponentsToTheirLowEightBits) {
+TEST(PartialScheme, ReducesComponentsToEightBitsAndReadsWhatIsMissingAsZeroOrEmpty) {
     EXPECT_EQ(RgbOf(ColorManager::GetTileColor()), (Rgb{44, 255, 0})) << "300, -1, 256";
     EXPECT_EQ(RgbOf(ColorManager::GetSwitchBoxColor()), (Rgb{255, 0, 1})) << "511, -256, -255";
     EXPECT_EQ(RgbOf(State().m_clockRegionColors[0]), (Rgb{10, 20, 30}));
     EXPECT_EQ(RgbOf(State().m_clockRegionColors[1]), (Rgb{40, 50, 60}));
     EXPECT_EQ(State().m_clockRegionColors.size(), 2u);
-}
 
-TEST(PartialScheme, MissingKeysStillGiveColoursAndAllTwentyThreeNames) {
+    // Missing keys still give colours and all twenty-three names.
     const Color signal = ColorManager::GetSignalColor();
     ASSERT_TRUE(signal) << "a missing single key reads as a colour all the same";
     EXPECT_EQ(RgbOf(signal), (Rgb{0, 0, 0}));
@@ -507,9 +471,8 @@ TEST(PartialScheme, MissingKeysStillGiveColoursAndAllTwentyThreeNames) {
     EXPECT_TRUE(State().m_selectedPathColors.empty());
     EXPECT_EQ(ColorManager::GetNumDefaultIOBankColors(), 0);
     EXPECT_TRUE(State().m_ioBankColors.empty());
-}
 
-TEST(PartialScheme, UnevenEntriesReadMissingFieldsAsZero) {
+    // Uneven entries read missing fields as zero.
     ASSERT_EQ(ColorManager::GetNumDefaultFltTimeColors(), 2);
     EXPECT_EQ(RgbOf(ColorManager::GetFlightTimeColor(0, true)), (Rgb{1, 2, 0}));
     EXPECT_EQ(RgbOf(ColorManager::GetFlightTimeColor(1, true)), (Rgb{3, 0, 0}));
@@ -565,18 +528,16 @@ TEST_F(ShippedScheme, DefinesEveryKeyWithThreeComponentsInRange) {
     }
 }
 
-TEST_F(ShippedScheme, LoadsIntoTheColourManager) {
+TEST_F(ShippedScheme, LoadsIntoTheColourManagerWithColoursThatCanBeToldApart) {
     ASSERT_TRUE(ColorManager::GetTileColor());
     EXPECT_TRUE(ColorManager::GetSignalColor());
     EXPECT_TRUE(ColorManager::GetSwitchBoxColor());
     EXPECT_EQ(MapNames(), std::set<std::string>(kTileNames.begin(), kTileNames.end()));
     EXPECT_EQ(static_cast<short>(ColorManager::GetNumDefaultIOBankColors()),
               keys.GetMaxIndex("IO_BANK_COLORS", ':', ',').first);
-}
 
-TEST_F(ShippedScheme, PalettesCanBeToldApart) {
-    // A floor well below what the palettes were chosen for, so that a pasted duplicate or
-    // a near-twin added later fails here.
+    // The palettes' colours can be told apart. A floor well below what the palettes were chosen
+    // for, so that a pasted duplicate or a near-twin added later fails here.
     for (const ColorList* list :
          {&State().m_genericColors, &State().m_selectedPathColors, &State().m_defaultIOBankColors,
           &State().m_defaultClockRegionColors, &State().m_defaultFlightTimeColors}) {
@@ -589,9 +550,7 @@ TEST_F(ShippedScheme, PalettesCanBeToldApart) {
             }
         }
     }
-}
-
-TEST_F(ShippedScheme, FlightTimeBandsGetLighterFromShortToLong) {
+    // Flight-time bands get lighter from short to long.
     const ColorList& bands = State().m_defaultFlightTimeColors;
     auto luminance = [](const Rgb& c) { return 2126 * c[0] + 7152 * c[1] + 722 * c[2]; };
     for (std::size_t i = 1; i < bands.size(); ++i) {

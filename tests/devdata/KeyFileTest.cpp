@@ -48,6 +48,8 @@ TEST_F(KeyFile, ReadsEntriesAndFieldsAroundCommentsBlanksAndSpaces) {
                    "TILE_COLOR = 10,20,30   # trailing comment\n"
                    "\tLIST=1,2,3:4,5,6 : 7 , 8 , 9\r\n"
                    "TIGHT=11,12,13\n"
+                   "V = -1, 2147483647, -2147483648 : 300, 007, -0\n"
+                   "Tile = 2\n"
                    "LAST = 40,41,42")); // no newline at the end
     ASSERT_EQ(r.keys.get_validity(), 1);
     EXPECT_EQ(r.Entry("TILE_COLOR", 0), (std::vector<int>{10, 20, 30}));
@@ -56,6 +58,13 @@ TEST_F(KeyFile, ReadsEntriesAndFieldsAroundCommentsBlanksAndSpaces) {
     EXPECT_EQ(r.Entry("LIST", 2), (std::vector<int>{7, 8, 9}));
     EXPECT_EQ(r.Entry("TIGHT", 0), (std::vector<int>{11, 12, 13}));
     EXPECT_EQ(r.Entry("LAST", 0), (std::vector<int>{40, 41, 42}));
+    // Negative, large and zero-padded values are kept exactly.
+    EXPECT_EQ(r.Entry("V", 0), (std::vector<int>{-1, 2147483647, -2147483647 - 1}));
+    EXPECT_EQ(r.Entry("V", 1), (std::vector<int>{300, 7, 0}));
+    // Keys are compared exactly.
+    EXPECT_EQ(r.At("Tile", 0, 0), 2);
+    EXPECT_EQ(r.At("TILE", 0, 0), 0);
+    EXPECT_EQ(r.At("Tile ", 0, 0), 0);
 }
 
 TEST_F(KeyFile, TakesCrLfAndCrCrLfAsLineEndsAlike) {
@@ -75,13 +84,6 @@ TEST_F(KeyFile, TakesCrLfAndCrCrLfAsLineEndsAlike) {
     EXPECT_NE(capture.Errors()[0].find("line 5:"), std::string::npos) << capture.Errors()[0];
 }
 
-TEST_F(KeyFile, KeepsNegativeLargeAndZeroPaddedValuesExactly) {
-    Reader r(Write("V = -1, 2147483647, -2147483648 : 300, 007, -0\n"));
-    ASSERT_EQ(r.keys.get_validity(), 1);
-    EXPECT_EQ(r.Entry("V", 0), (std::vector<int>{-1, 2147483647, -2147483647 - 1}));
-    EXPECT_EQ(r.Entry("V", 1), (std::vector<int>{300, 7, 0}));
-}
-
 TEST_F(KeyFile, AnswersZeroForWhatIsNotThere) {
     Reader r(Write("LIST = 1,2,3 : 4\nEMPTY =\n"));
     ASSERT_EQ(r.keys.get_validity(), 1);
@@ -99,15 +101,6 @@ TEST_F(KeyFile, AnswersZeroForWhatIsNotThere) {
     EXPECT_EQ(r.keys.GetInt32ByKey("LIST", &kEntry, 0, nullptr, 0), 0);
     EXPECT_EQ(r.keys.GetMaxIndex("LIST", kEntry, kField), (std::pair<short, short>{2, 3}))
         << "the second member is the widest entry";
-}
-
-TEST_F(KeyFile, ComparesKeysExactly) {
-    Reader r(Write("TILE = 1\nTile = 2\n"));
-    ASSERT_EQ(r.keys.get_validity(), 1);
-    EXPECT_EQ(r.At("TILE", 0, 0), 1);
-    EXPECT_EQ(r.At("Tile", 0, 0), 2);
-    EXPECT_EQ(r.At("tile", 0, 0), 0);
-    EXPECT_EQ(r.At("TILE ", 0, 0), 0);
 }
 
 TEST_F(KeyFile, SplitsByTheSeparatorsEachReadAsksFor) {
@@ -158,14 +151,15 @@ TEST_F(KeyFile, ClampsCountsOfHugeListsAndReadsTheirEnds) {
 // ---- rejected files --------------------------------------------------------------------
 
 struct BadFile {
-    const char* text;
+    std::string_view text;
     unsigned long line; // the line the message must name
 };
 
 class RejectedKeyFile : public KeyFile, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(RejectedKeyFile, IsRejectedWholeWithOneMessageNamingFileAndLine) {
-    const std::string path = Write(std::string("GOOD = 1,2,3\n# fine so far\n") + GetParam().text);
+    const std::string path =
+        Write(std::string("GOOD = 1,2,3\n# fine so far\n").append(GetParam().text));
     VnTest::MessageCapture capture;
     Reader r(path);
     EXPECT_EQ(r.keys.get_validity(), 0);
@@ -187,15 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"K = ,1\n", 3}, BadFile{"K = 1 2\n", 3}, BadFile{"K = --1\n", 3},
                       BadFile{"K = 2147483648\n", 3}, BadFile{"K = -2147483649\n", 3},
                       BadFile{"K = 99999999999999999999999\n", 3}, BadFile{"K = 1\n\nK = 2\n", 5},
-                      BadFile{"GOOD = 4\n", 3}, BadFile{"K = 1 # c\nK\n", 4}));
-
-TEST_F(KeyFile, RejectsANulByteInALine) {
-    VnTest::MessageCapture capture;
-    Reader r(Write(std::string_view("A = 1\nB = 2\0\n", 13)));
-    EXPECT_EQ(r.keys.get_validity(), 0);
-    ASSERT_EQ(capture.Errors().size(), 1u);
-    EXPECT_NE(capture.Errors()[0].find("line 2:"), std::string::npos);
-}
+                      BadFile{"GOOD = 4\n", 3}, BadFile{"K = 1 # c\nK\n", 4},
+                      BadFile{std::string_view("K = 2\0\n", 7), 3}));
 
 TEST_F(KeyFile, NamesTheFirstDefinitionOfADuplicatedKey) {
     VnTest::MessageCapture capture;
@@ -207,14 +194,7 @@ TEST_F(KeyFile, NamesTheFirstDefinitionOfADuplicatedKey) {
         << capture.Errors()[0];
 }
 
-TEST_F(KeyFile, RejectsSilentlyWhenAskedNotToReport) {
-    VnTest::MessageCapture capture;
-    Reader r(Write("not a key line\n"), 0, 1, 0);
-    EXPECT_EQ(r.keys.get_validity(), 0);
-    EXPECT_TRUE(capture.Messages().empty());
-}
-
-TEST_F(KeyFile, SurvivesBinaryContent) {
+TEST_F(KeyFile, SurvivesBinaryContentAndRejectsSilentlyWhenAskedNotToReport) {
     std::string bytes;
     for (int i = 0; i < 4096; ++i) {
         bytes.push_back(static_cast<char>((i * 7919) & 0xFF));
@@ -223,6 +203,10 @@ TEST_F(KeyFile, SurvivesBinaryContent) {
     Reader r(Write(bytes));
     EXPECT_EQ(r.keys.get_validity(), 0);
     EXPECT_EQ(capture.Errors().size(), 1u);
+    capture.Clear();
+    Reader silent(Write("not a key line\n"), 0, 1, 0);
+    EXPECT_EQ(silent.keys.get_validity(), 0);
+    EXPECT_TRUE(capture.Messages().empty());
 }
 
 TEST_F(KeyFile, RefusesAFileLargerThanTheCapBeforeReadingIt) {
@@ -270,7 +254,7 @@ TEST(KeyFileLookup, AbsentFileIsSilentUnlessRequired) {
     EXPECT_EQ(nullName.keys.get_validity(), 0);
 }
 
-TEST(KeyFileLookup, TakesTheFirstDataPathFolderHoldingTheFile) {
+TEST(KeyFileLookup, TakesTheFirstDataPathFolderHoldingTheFileThenTheCurrentDirectory) {
     VnTest::TempDir empty, first, second;
     first.Write("scheme.acd", "WHO = 1\n");
     second.Write("scheme.acd", "WHO = 2\n");
@@ -283,14 +267,13 @@ TEST(KeyFileLookup, TakesTheFirstDataPathFolderHoldingTheFile) {
 
     VnTest::ScopedEnv reversed("VENLOMER_DATA_PATH", second.str() + ":" + first.str());
     EXPECT_EQ(Reader("scheme.acd").At("WHO", 0, 0), 2);
-}
 
-TEST(KeyFileLookup, FallsBackToTheCurrentDirectory) {
-    VnTest::TempDir empty, here;
+    // Then the current directory, whether the path names folders without it or is unset.
+    VnTest::TempDir here;
     here.Write("scheme.acd", "WHO = 3\n");
     VnTest::ScopedCwd cwd(here.path());
     {
-        VnTest::ScopedEnv path("VENLOMER_DATA_PATH", empty.str());
+        VnTest::ScopedEnv none("VENLOMER_DATA_PATH", empty.str());
         EXPECT_EQ(Reader("scheme.acd").At("WHO", 0, 0), 3);
     }
     VnTest::ScopedEnv unset("VENLOMER_DATA_PATH", std::nullopt);

@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+using VnTest::BulkyDesign;
+using VnTest::DamageLastPage;
 using VnTest::DesignSpec;
 using VnTest::ExecSql;
 using VnTest::GoodDesign;
@@ -25,70 +27,61 @@ using VnTest::WriteNetlist;
 
 namespace {
 
-class NetlistFiles : public VnTest::NetlistFolder {};
-
-/// Overwrites the last page of a database file, which the format record does not use.
-void DamageLastPage(const std::string& path) {
-    std::string bytes = VnTest::ReadFile(path);
-    const size_t pageSize = 4096;
-    ASSERT_GT(bytes.size(), 4 * pageSize) << "fixture too small to damage one table only";
-    std::fill(bytes.end() - static_cast<std::ptrdiff_t>(pageSize), bytes.end(), '\xFF');
-    WriteFile(path, bytes);
-}
-
-/// A design whose properties fill several pages.
-DesignSpec BulkyDesign() {
-    DesignSpec design = GoodDesign();
-    for (int i = 0; i < 200; ++i) {
-        design.views[0].properties.emplace_back("P" + std::to_string(i), std::string(100, 'v'));
+class NetlistFiles : public VnTest::NetlistFolder {
+protected:
+    /// A file written as another program would, without STRICT tables (every column takes
+    /// any type of value): the format record, then `rows`.
+    std::string Outside(const std::string& name, const std::string& rows) {
+        std::string path = PathOf(name);
+        ExecSql(path, VnTest::kOutsideSchema);
+        ExecSql(path, ("INSERT INTO nmod_format VALUES (1, 'NGD', " +
+                       std::to_string(Nmod_Model::kFormatVersion) + ", 'm', 't', 'v');" + rows)
+                          .c_str());
+        return path;
     }
-    return design;
-}
+};
 
 } // namespace
 
 TEST_F(NetlistFiles, CanReadTellsEveryKindOfFileApart) {
-    const std::string good = PathOf("good.ngd");
-    WriteNetlist(good, {GoodDesign()});
-    EXPECT_EQ(Nhlp_FileConv::CanRead(good.c_str()), Nhlp_FileConv::FILE_READABLE);
+    // Our own files, as written and with the format record changed after.
+    const std::pair<const char*, Nhlp_FileConv::FileStatus> records[] = {
+        {"", Nhlp_FileConv::FILE_READABLE},
+        {"DELETE FROM nmod_format", Nhlp_FileConv::FILE_NOT_NGD},
+        {"UPDATE nmod_format SET version = 1", Nhlp_FileConv::FILE_OBSOLETE},
+        {"UPDATE nmod_format SET version = 3", Nhlp_FileConv::FILE_NOT_NGD},
+    };
+    int serial = 0;
+    for (const auto& [change, status] : records) {
+        SCOPED_TRACE(change);
+        const std::string path = PathOf("ours" + std::to_string(serial++) + ".ngd");
+        WriteNetlist(path, {GoodDesign()});
+        ExecSql(path, change);
+        EXPECT_EQ(Nhlp_FileConv::CanRead(path.c_str()), status);
+    }
 
-    EXPECT_EQ(Nhlp_FileConv::CanRead(PathOf("missing.ngd").c_str()), Nhlp_FileConv::FILE_NOT_FOUND);
-    EXPECT_EQ(Nhlp_FileConv::CanRead((good + "/below.ngd").c_str()), Nhlp_FileConv::FILE_NOT_FOUND);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(""), Nhlp_FileConv::FILE_NOT_FOUND);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(nullptr), Nhlp_FileConv::FILE_NOT_FOUND);
-
-    EXPECT_EQ(Nhlp_FileConv::CanRead(m_folder.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
+    // Files of other kinds, and names that lead to no file.
     WriteFile(PathOf("text.ngd"), "design D\npart P\n");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(PathOf("text.ngd").c_str()), Nhlp_FileConv::FILE_NOT_NGD);
     WriteFile(PathOf("empty.ngd"), "");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(PathOf("empty.ngd").c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string ngc = PathOf("stub.ngc");
-    WriteNetlist(ngc, {GoodDesign()}, false);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(ngc.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string foreign = PathOf("foreign.db");
-    ExecSql(foreign.c_str(), "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(foreign.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string noRecord = PathOf("norecord.ngd");
-    WriteNetlist(noRecord, {GoodDesign()});
-    ExecSql(noRecord, "DELETE FROM nmod_format");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(noRecord.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string old = PathOf("old.ngd");
-    WriteNetlist(old, {GoodDesign()});
-    ExecSql(old, "UPDATE nmod_format SET version = 1");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(old.c_str()), Nhlp_FileConv::FILE_OBSOLETE);
-
-    const std::string newer = PathOf("newer.ngd");
-    WriteNetlist(newer, {GoodDesign()});
-    ExecSql(newer, "UPDATE nmod_format SET version = 3");
-    EXPECT_EQ(Nhlp_FileConv::CanRead(newer.c_str()), Nhlp_FileConv::FILE_NOT_NGD);
-
-    const std::string loop = PathOf("loop.ngd");
-    std::filesystem::create_symlink(loop, loop);
-    EXPECT_EQ(Nhlp_FileConv::CanRead(loop.c_str()), Nhlp_FileConv::FILE_UNKNOWN_ERROR);
+    WriteNetlist(PathOf("stub.ngc"), {GoodDesign()}, false);
+    ExecSql(PathOf("foreign.db"), "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+    std::filesystem::create_symlink(PathOf("loop.ngd"), PathOf("loop.ngd"));
+    const std::pair<std::string, Nhlp_FileConv::FileStatus> others[] = {
+        {PathOf("missing.ngd"), Nhlp_FileConv::FILE_NOT_FOUND},
+        {PathOf("ours0.ngd/below.ngd"), Nhlp_FileConv::FILE_NOT_FOUND},
+        {"", Nhlp_FileConv::FILE_NOT_FOUND},
+        {m_folder.string(), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("text.ngd"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("empty.ngd"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("stub.ngc"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("foreign.db"), Nhlp_FileConv::FILE_NOT_NGD},
+        {PathOf("loop.ngd"), Nhlp_FileConv::FILE_UNKNOWN_ERROR},
+    };
+    for (const auto& [path, status] : others) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Nhlp_FileConv::CanRead(path.c_str()), status);
+    }
+    EXPECT_EQ(Nhlp_FileConv::CanRead(nullptr), Nhlp_FileConv::FILE_NOT_FOUND);
 }
 
 TEST_F(NetlistFiles, CanReadReportsAFileItMayNotRead) {
@@ -221,41 +214,6 @@ TEST_F(NetlistFiles, AFileNamedLikeAnEngineUriIsAPlainFile) {
     EXPECT_EQ(model->GetDesignMgr()->GetNumDesigns(), 1u);
 }
 
-TEST_F(NetlistFiles, AFileAppearsUnderItsNameOnlyWhenTheModelIsDone) {
-    const std::string path = PathOf("top.ngc");
-    {
-        Nmod_Model model("m", "t", "v", false);
-        model.Create(path.c_str(), false, false);
-        model.GetDesignMgr()->CreateDesign("D")->CreateView("SOURCE", true)->CreateBlock("B", 0);
-        EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_EQ(FolderContents().size(), 1u) << "one private file while writing";
-    }
-    EXPECT_EQ(FolderContents(), std::vector<std::string>{"top.ngc"});
-    EXPECT_TRUE(Nmod_Model::IsQdbReadable(path.c_str()));
-
-    // Close finishes early; the model writes nothing after that.
-    const std::string early = PathOf("early.ngc");
-    Nmod_Model model("m", "t", "v", false);
-    model.Create(early.c_str(), false, false);
-    Nmod_Design* design = model.GetDesignMgr()->CreateDesign("D");
-    model.Close();
-    EXPECT_TRUE(std::filesystem::exists(early));
-    EXPECT_THROW(design->CreateView("SOURCE", true), Nmod_Exception::Usage);
-    model.Close();
-}
-
-TEST_F(NetlistFiles, AModelUnwoundByAnExceptionLeavesNoFile) {
-    const std::string path = PathOf("top.ngc");
-    try {
-        Nmod_Model model("m", "t", "v", false);
-        model.Create(path.c_str(), false, false);
-        model.GetDesignMgr()->CreateDesign("D");
-        throw std::runtime_error("the caller gave up");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_TRUE(FolderContents().empty());
-}
-
 TEST_F(NetlistFiles, EveryFailedWriteStepLeavesNothingBehind) {
     const std::string path = PathOf("top.ngd");
     long failures = 0;
@@ -291,26 +249,13 @@ TEST_F(NetlistFiles, CreateNeverReplacesAFileUnlessAsked) {
     EXPECT_THROW(refused.Create(path.c_str(), false, false), Nmod_Exception::Usage);
     EXPECT_EQ(VnTest::ReadFile(path), "keep me");
 
-    // A file that turns up while the model writes is kept, and the model says so.
-    const std::string raced = PathOf("raced.ngc");
-    {
-        VnTest::MessageCapture capture;
-        {
-            Nmod_Model model("m", "t", "v", false);
-            model.Create(raced.c_str(), false, false);
-            WriteFile(raced, "first");
-        }
-        EXPECT_EQ(capture.Errors().size(), 1u);
-    }
-    EXPECT_EQ(VnTest::ReadFile(raced), "first");
-
     {
         Nmod_Model model("m", "t", "v", false);
         model.Create(path.c_str(), false, true);
         model.GetDesignMgr()->CreateDesign("D");
     }
     EXPECT_TRUE(Nmod_Model::IsQdbReadable(path.c_str()));
-    EXPECT_EQ((std::vector<std::string>{"raced.ngc", "top.ngc"}), FolderContents());
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"top.ngc"});
 }
 
 TEST_F(NetlistFiles, MisuseIsRefusedWithUsageErrors) {
@@ -456,21 +401,13 @@ TEST_F(NetlistFiles, ALargeNgdIsReadInTimeProportionalToItsSize) {
 }
 
 TEST_F(NetlistFiles, ValuesOfAnotherTypeThanTheColumnsAreRefused) {
-    // Written as another program would, without STRICT tables: every column takes any
-    // type of value, and the reader must look at each.
+    // The reader must look at the type of each value.
     const auto outside = [this](const std::string& name, const std::string& changes) {
-        std::string path = PathOf(name);
-        ExecSql(path, VnTest::kOutsideSchema);
-        ExecSql(path, ("INSERT INTO nmod_format VALUES (1, 'NGD', " +
-                       std::to_string(Nmod_Model::kFormatVersion) +
-                       ", 'm', 't', 'v');"
-                       "INSERT INTO nmod_design VALUES (1, 'D');"
-                       "INSERT INTO nmod_view VALUES (1, 1, 'EXPANDED');"
-                       "INSERT INTO nmod_view_property VALUES (1, 'PART', 'P');"
-                       "INSERT INTO nmod_block VALUES (1, 1, 'B', 0);" +
-                       changes)
-                          .c_str());
-        return path;
+        return Outside(name, "INSERT INTO nmod_design VALUES (1, 'D');"
+                             "INSERT INTO nmod_view VALUES (1, 1, 'EXPANDED');"
+                             "INSERT INTO nmod_view_property VALUES (1, 'PART', 'P');"
+                             "INSERT INTO nmod_block VALUES (1, 1, 'B', 0);" +
+                                 changes);
     };
     const std::string good = outside("good.ngd", "");
     EXPECT_EQ(Nhlp_FileConv::CanRead(good.c_str()), Nhlp_FileConv::FILE_READABLE);
@@ -552,23 +489,16 @@ TEST_F(NetlistFiles, RowsNumberedWithGapsOrFarApartFindTheirOwners) {
     // owner its id names, and a row whose id names no owner in the file is refused by
     // name rather than filed under a guess or dropped.
     const auto outside = [this](const std::string& name, const std::string& more) {
-        std::string path = PathOf(name);
-        ExecSql(path, VnTest::kOutsideSchema);
-        ExecSql(path, ("INSERT INTO nmod_format VALUES (1, 'NGD', " +
-                       std::to_string(Nmod_Model::kFormatVersion) +
-                       ", 'm', 't', 'v');"
-                       "INSERT INTO nmod_design VALUES (-3, 'low'), (5, 'mid'), "
-                       "(1000000000000, 'high');"
-                       "INSERT INTO nmod_view VALUES (9000000000000000000, -3, 'UP'), "
-                       "(-9000000000000000000, 1000000000000, 'DOWN'), (2, 5, 'MID');"
-                       "INSERT INTO nmod_view_property VALUES (2, 'PART', 'Pmid'), "
-                       "(-9000000000000000000, 'PART', 'Phigh'), "
-                       "(9000000000000000000, 'PART', 'Plow');"
-                       "INSERT INTO nmod_block VALUES (1, 2, 'Bmid', 0), "
-                       "(2, 9000000000000000000, 'Blow', 0);" +
-                       more)
-                          .c_str());
-        return path;
+        return Outside(name, "INSERT INTO nmod_design VALUES (-3, 'low'), (5, 'mid'), "
+                             "(1000000000000, 'high');"
+                             "INSERT INTO nmod_view VALUES (9000000000000000000, -3, 'UP'), "
+                             "(-9000000000000000000, 1000000000000, 'DOWN'), (2, 5, 'MID');"
+                             "INSERT INTO nmod_view_property VALUES (2, 'PART', 'Pmid'), "
+                             "(-9000000000000000000, 'PART', 'Phigh'), "
+                             "(9000000000000000000, 'PART', 'Plow');"
+                             "INSERT INTO nmod_block VALUES (1, 2, 'Bmid', 0), "
+                             "(2, 9000000000000000000, 'Blow', 0);" +
+                                 more);
     };
     const auto model = ReadNetlist(outside("sparse.ngd", ""));
     ASSERT_NE(model, nullptr);
@@ -678,42 +608,56 @@ TEST_F(NetlistFiles, AnNgdWhoseLastChangesStayInALogBesideItIsRefused) {
     EXPECT_NE(ReadNetlist(live)->GetDesignMgr()->GetDesignByName("renamed"), nullptr);
 }
 
-TEST_F(NetlistFiles, PlacementIsRecordedOnlyForTheModelsOwnFile) {
+TEST_F(NetlistFiles, AFileAppearsOnlyWhenItsModelIsDoneAndThePlacementIsRecorded) {
+    const std::string mine = PathOf("mine.ngc");
     bool placed = true;
     {
         Nmod_Model model("m", "t", "v", false);
         model.RecordPlacementIn(&placed);
         EXPECT_FALSE(placed);
-        model.Create(PathOf("mine.ngc").c_str(), false, false);
-        model.GetDesignMgr()->CreateDesign("D");
+        model.Create(mine.c_str(), false, false);
+        model.GetDesignMgr()->CreateDesign("D")->CreateView("SOURCE", true)->CreateBlock("B", 0);
         EXPECT_FALSE(placed) << "nothing is in place before the model is done";
+        EXPECT_FALSE(std::filesystem::exists(mine));
+        EXPECT_EQ(FolderContents().size(), 1u) << "one private file while writing";
     }
     EXPECT_TRUE(placed);
+    EXPECT_EQ(FolderContents(), std::vector<std::string>{"mine.ngc"});
+    EXPECT_TRUE(Nmod_Model::IsQdbReadable(mine.c_str()));
 
     // Another writer's file under the name: the model keeps out, and says it did.
     const std::string raced = PathOf("raced.ngc");
     {
         VnTest::MessageCapture capture;
-        Nmod_Model model("m", "t", "v", false);
-        model.RecordPlacementIn(&placed);
-        model.Create(raced.c_str(), false, false);
-        WriteFile(raced, "first");
+        {
+            Nmod_Model model("m", "t", "v", false);
+            model.RecordPlacementIn(&placed);
+            model.Create(raced.c_str(), false, false);
+            WriteFile(raced, "first");
+        }
+        EXPECT_EQ(capture.Errors().size(), 1u);
     }
     EXPECT_FALSE(placed);
     EXPECT_EQ(VnTest::ReadFile(raced), "first");
 
-    // Close finishes early and records it there.
+    // Close finishes early and records it there; the model writes nothing after that.
+    const std::string early = PathOf("closed.ngc");
     Nmod_Model closing("m", "t", "v", false);
     closing.RecordPlacementIn(&placed);
-    closing.Create(PathOf("closed.ngc").c_str(), false, false);
+    closing.Create(early.c_str(), false, false);
+    Nmod_Design* design = closing.GetDesignMgr()->CreateDesign("D");
     closing.Close();
     EXPECT_TRUE(placed);
+    EXPECT_TRUE(std::filesystem::exists(early));
+    EXPECT_THROW(design->CreateView("SOURCE", true), Nmod_Exception::Usage);
+    closing.Close();
 
     // A model unwound by an exception, or one that never wrote, places nothing.
     try {
         Nmod_Model model("m", "t", "v", false);
         model.RecordPlacementIn(&placed);
         model.Create(PathOf("unwound.ngc").c_str(), false, false);
+        model.GetDesignMgr()->CreateDesign("D");
         throw std::runtime_error("given up");
     } catch (const std::runtime_error&) {
     }
@@ -724,4 +668,5 @@ TEST_F(NetlistFiles, PlacementIsRecordedOnlyForTheModelsOwnFile) {
         idle.Close();
     }
     EXPECT_FALSE(placed);
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"closed.ngc", "mine.ngc", "raced.ngc"}));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LargeNgd.h"
+#include "TempFiles.h"
 #include "designmodel/Nhlp_FileConv.h"
 #include "designmodel/Nmod_Model.h"
 #include "designmodel/Nmod_Testing.h"
@@ -9,13 +10,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <atomic>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -82,33 +80,32 @@ inline std::unique_ptr<Nmod_Model> ReadNetlist(const std::string& path) {
     return std::unique_ptr<Nmod_Model>(model);
 }
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+/// A design whose properties fill several pages.
+inline DesignSpec BulkyDesign() {
+    DesignSpec design = GoodDesign();
+    for (int i = 0; i < 200; ++i) {
+        design.views[0].properties.emplace_back("P" + std::to_string(i), std::string(100, 'v'));
+    }
+    return design;
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+/// Overwrites the last page of a database file, which the format record does not use.
+inline void DamageLastPage(const std::string& path) {
+    std::string bytes = ReadFile(path);
+    const size_t pageSize = 4096;
+    ASSERT_GT(bytes.size(), 4 * pageSize) << "fixture too small to damage one table only";
+    std::fill(bytes.end() - static_cast<std::ptrdiff_t>(pageSize), bytes.end(), '\xFF');
+    WriteFile(path, bytes);
 }
 
-/// A fresh folder per test, removed with everything in it afterwards.
 class NetlistFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<unsigned> serial{0};
-        std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("venlomer-netlist-" + std::to_string(::getpid()) + "-" +
-                    std::to_string(serial++) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(m_folder);
-    }
     void TearDown() override {
         Nmod_Testing::FailWriteStep(-1);
         Nmod_Testing::BeforeMoveIntoPlace(nullptr);
-        std::error_code ignored;
+        std::error_code ignored; // a case may have left the folder read-only
         std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(m_folder, ignored);
     }
 
     std::string PathOf(const std::string& name) const { return (m_folder / name).string(); }
@@ -123,7 +120,8 @@ protected:
         return names;
     }
 
-    std::filesystem::path m_folder;
+    TempDir m_tmp;
+    const std::filesystem::path& m_folder = m_tmp.path();
 };
 
 } // namespace VnTest

@@ -27,15 +27,18 @@ namespace {
 
 class NetlistStubs : public VnTest::NetlistFolder {
 protected:
-    /// The one message of a refusal: an error from this library's utilities.
-    static int ExpectOnlyError(const VnTest::MessageCapture& capture, const std::string& text) {
-        EXPECT_EQ(capture.Messages().size(), 1u);
-        if (capture.Messages().size() != 1u) {
+    /// A refusal's messages: the debug notes given, then one error from this library's
+    /// utilities; answers the error's line.
+    static int ExpectOnlyError(const VnTest::MessageCapture& capture, const std::string& text,
+                               const std::vector<std::string>& debugFirst = {}) {
+        EXPECT_EQ(capture.Debug(), debugFirst);
+        EXPECT_EQ(capture.Errors(), std::vector<std::string>{text});
+        if (capture.Messages().size() != debugFirst.size() + 1) {
+            ADD_FAILURE() << capture.Messages().size() << " messages";
             return -1;
         }
-        const Port::Message& message = capture.Messages()[0];
+        const Port::Message& message = capture.Messages().back();
         EXPECT_EQ(message.severity, Port::Severity::Error);
-        EXPECT_EQ(message.text, text);
         EXPECT_EQ(message.domain, "Venlomer");
         EXPECT_EQ(message.unit, "../s/Utilities");
         EXPECT_EQ(message.revision, "$Revision: 1.3 $");
@@ -59,18 +62,7 @@ protected:
         VnTest::MessageCapture capture;
         EXPECT_FALSE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
         EXPECT_FALSE(std::filesystem::exists(ngc));
-        EXPECT_EQ(capture.Debug(), debugFirst);
-        EXPECT_EQ(capture.Errors(),
-                  std::vector<std::string>{"The ngd file \"" + ngd + "\" " + what});
-        for (const auto& message : capture.Messages()) {
-            if (message.severity == Port::Severity::Error) {
-                EXPECT_EQ(message.unit, "../s/Utilities");
-                EXPECT_EQ(message.revision, "$Revision: 1.3 $");
-                EXPECT_EQ(message.domain, "Venlomer");
-                return message.line;
-            }
-        }
-        return -1;
+        return ExpectOnlyError(capture, "The ngd file \"" + ngd + "\" " + what, debugFirst);
     }
 };
 
@@ -111,6 +103,10 @@ TEST_F(NetlistStubs, EveryFileThatIsNoReadableNgdIsRefusedByName) {
     ExecSql(old, "UPDATE nmod_format SET version = 1");
     const std::string loop = PathOf("loop.ngd");
     std::filesystem::create_symlink(loop, loop);
+    // Names holding format directives are printed as they are.
+    const std::string missingPercent = PathOf("%n%s%x%n.ngd");
+    const std::string textPercent = PathOf("%s%s%s%n.ngd");
+    WriteFile(textPercent, "text");
 
     const std::pair<std::string, std::string> cases[] = {
         {missing, "The ngd file \"" + missing + "\" was not found \n"},
@@ -119,6 +115,8 @@ TEST_F(NetlistStubs, EveryFileThatIsNoReadableNgdIsRefusedByName) {
         {m_folder.string(), "The file " + m_folder.string() + " is not an ngd file \n"},
         {old, "The ngd file \"" + old + "\" is obsolete \n"},
         {loop, "An unknown error was returned reading the file \"" + loop + "\" \n"},
+        {missingPercent, "The ngd file \"" + missingPercent + "\" was not found \n"},
+        {textPercent, "The file " + textPercent + " is not an ngd file \n"},
     };
     std::set<int> lines;
     for (const auto& [ngd, error] : cases) {
@@ -145,16 +143,9 @@ TEST_F(NetlistStubs, AnNgdThatMayNotBeReadIsRefusedByName) {
 }
 
 TEST_F(NetlistStubs, ADamagedNgdIsNotQdbReadable) {
-    DesignSpec bulky = GoodDesign();
-    for (int i = 0; i < 200; ++i) {
-        bulky.views[0].properties.emplace_back("P" + std::to_string(i), std::string(100, 'v'));
-    }
     const std::string ngd = PathOf("damaged.ngd");
-    WriteNetlist(ngd, {bulky});
-    std::string bytes = VnTest::ReadFile(ngd);
-    ASSERT_GT(bytes.size(), 4u * 4096u);
-    std::fill(bytes.end() - 4096, bytes.end(), '\xFF');
-    WriteFile(ngd, bytes);
+    WriteNetlist(ngd, {VnTest::BulkyDesign()});
+    VnTest::DamageLastPage(ngd);
 
     VnTest::MessageCapture capture;
     EXPECT_FALSE(Utilities::CreateNGCFromNGD(ngd.c_str(), PathOf("out.ngc").c_str()));
@@ -178,22 +169,23 @@ TEST_F(NetlistStubs, AnNgdWithoutOneCompleteDesignIsRefusedByName) {
     EXPECT_EQ(lines.size(), 5u) << "each refusal is reported from a place of its own";
 }
 
+// The names hold format directives: they are printed and stored as they are.
 TEST_F(NetlistStubs, AGoodNgdGivesAStubWithItsDesignPartAndRootBlock) {
-    const std::string ngd = PathOf("top.ngd");
-    DesignSpec design = GoodDesign("top_design", "ice40hx8k-ct256", "top_root");
+    const std::string ngd = PathOf("100%n.ngd");
+    DesignSpec design = GoodDesign("top_%n%s", "ice40hx8k-%s%n", "%x_root");
     design.views.push_back({"SOURCE", {{"PART", "other"}}, "other_root"});
     design.views[0].properties.emplace_back("VIEW_TYPE", "PHYSICAL");
     WriteNetlist(ngd, {design});
     const std::string ngdBytes = VnTest::ReadFile(ngd);
-    const std::string ngc = PathOf("top.ngc");
+    const std::string ngc = PathOf("%s%n.ngc");
 
     VnTest::MessageCapture capture;
     EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
     EXPECT_EQ(capture.Debug(),
-              std::vector<std::string>{"Parttype Databook format: ice40hx8k-ct256\n"});
+              std::vector<std::string>{"Parttype Databook format: ice40hx8k-%s%n\n"});
     EXPECT_TRUE(capture.Errors().empty());
     EXPECT_EQ(VnTest::ReadFile(ngd), ngdBytes) << "the NGD is only read";
-    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"top.ngc", "top.ngd"}));
+    EXPECT_EQ(FolderContents(), (std::vector<std::string>{"%s%n.ngc", "100%n.ngd"}));
 
     const auto stub = ReadNetlist(ngc);
     ASSERT_NE(stub, nullptr);
@@ -204,47 +196,23 @@ TEST_F(NetlistStubs, AGoodNgdGivesAStubWithItsDesignPartAndRootBlock) {
     ASSERT_EQ(stub->GetDesignMgr()->GetNumDesigns(), 1u);
     auto designs = stub->GetDesignMgr()->GetDesignItr();
     Nmod_Design* read = designs.Current();
-    EXPECT_STREQ(read->GetName(), "top_design");
+    EXPECT_STREQ(read->GetName(), "top_%n%s");
     ASSERT_EQ(read->GetViewItr().GetCount(), 1u);
     Nmod_View* view = read->GetViewByName("SOURCE");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetNumProperties(), 2u);
     EXPECT_STREQ(view->GetPropertyString("VIEW_TYPE"), "LOGICAL");
-    EXPECT_STREQ(view->GetPropertyString("PART"), "ice40hx8k-ct256");
+    EXPECT_STREQ(view->GetPropertyString("PART"), "ice40hx8k-%s%n");
     ASSERT_NE(view->GetBlock(), nullptr);
-    EXPECT_STREQ(view->GetBlock()->GetName(), "top_root");
+    EXPECT_STREQ(view->GetBlock()->GetName(), "%x_root");
     EXPECT_EQ(view->GetBlock()->GetType(), 0u);
 
     // Asked again, the stub is there and stays as it is.
     const std::string stubBytes = VnTest::ReadFile(ngc);
-    EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
-    EXPECT_EQ(VnTest::ReadFile(ngc), stubBytes);
-}
-
-TEST_F(NetlistStubs, FileNamesHoldingFormatDirectivesArePrintedAsTheyAre) {
-    const std::string missing = PathOf("%n%s%x%n.ngd");
-    VnTest::MessageCapture refused;
-    EXPECT_FALSE(Utilities::CreateNGCFromNGD(missing.c_str(), PathOf("out.ngc").c_str()));
-    ExpectOnlyError(refused, "The ngd file \"" + missing + "\" was not found \n");
-
-    const std::string notNgd = PathOf("%s%s%s%n.ngd");
-    WriteFile(notNgd, "text");
-    VnTest::MessageCapture refusedToo;
-    EXPECT_FALSE(Utilities::CreateNGCFromNGD(notNgd.c_str(), PathOf("out.ngc").c_str()));
-    ExpectOnlyError(refusedToo, "The file " + notNgd + " is not an ngd file \n");
-
-    const std::string ngd = PathOf("100%n.ngd");
-    const std::string ngc = PathOf("%s%n.ngc");
-    WriteNetlist(ngd, {GoodDesign("%n%s", "%s-%n", "%x")});
-    EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
-    const auto stub = ReadNetlist(ngc);
-    Nmod_View* view = stub->GetDesignMgr()->GetDesignByName("%n%s")->GetViewByName("SOURCE");
-    EXPECT_STREQ(view->GetPropertyString("PART"), "%s-%n");
-    EXPECT_STREQ(view->GetBlock()->GetName(), "%x");
-
     VnTest::MessageCapture exists;
     EXPECT_TRUE(Utilities::CreateNGCFromNGD(ngd.c_str(), ngc.c_str()));
     ExpectOnlyDebug(exists, "Specified ngc file " + ngc + " exists.\n");
+    EXPECT_EQ(VnTest::ReadFile(ngc), stubBytes);
 }
 
 TEST_F(NetlistStubs, ReadFailuresOfTheNgdReachTheCaller) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,26 @@ inline int CountOf(CitI::IInterface* object) {
     static_cast<CommonI::IRefCount*>(object->GetInterface(CommonI::IID_IRefCount))
         ->GetRefCount(count);
     return count;
+}
+
+/// A counted object's identity: each id of own, and IInterface, leads to self whether asked
+/// of self or of its counter, a sub-object apart from self that answers itself; each id of
+/// foreign leads nowhere.
+inline void ExpectCountedIdentity(CitI::IInterface* self, std::initializer_list<Port::XUID> own,
+                                  std::initializer_list<Port::XUID> foreign) {
+    CitI::IInterface* counter = self->GetInterface(CommonI::IID_IRefCount);
+    ASSERT_NE(counter, nullptr);
+    EXPECT_NE(static_cast<void*>(counter), static_cast<void*>(self));
+    for (CitI::IInterface* from : {self, counter}) {
+        EXPECT_EQ(from->GetInterface(CommonI::IID_IRefCount), counter);
+        EXPECT_EQ(from->GetInterface(CitI::IID_IInterface), self);
+        for (const Port::XUID& id : own) {
+            EXPECT_EQ(from->GetInterface(id), self);
+        }
+        for (const Port::XUID& id : foreign) {
+            EXPECT_EQ(from->GetInterface(id), nullptr);
+        }
+    }
 }
 
 /// A new int property, counted once by the pointer returned.

@@ -3,6 +3,8 @@
 
 #include "Port/MsgMan.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,21 @@ public:
     std::vector<std::string> Errors() const { return Texts(Port::Severity::Error); }
     std::vector<std::string> Status() const { return Texts(Port::Severity::Status); }
     void Clear() { m_messages.clear(); }
+
+    /// Whether every message came from unit at revision, in the library's domain, with
+    /// the severity given.
+    ::testing::AssertionResult AllFrom(const std::string& unit, const std::string& revision,
+                                       Port::Severity severity = Port::Severity::Status) const {
+        for (const Port::Message& m : m_messages) {
+            if (m.unit != unit || m.revision != revision || m.domain != "Venlomer" ||
+                m.severity != severity) {
+                return ::testing::AssertionFailure()
+                       << "\"" << m.text << "\" came from " << m.domain << " " << m.unit << " "
+                       << m.revision << " at severity " << static_cast<int>(m.severity);
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
 
 private:
     Port::MessageSink m_previous;

@@ -9,6 +9,8 @@
 //===------------------------------------------------------------------------------===//
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +25,21 @@ template <class MemberFunction> std::ptrdiff_t SlotOf(MemberFunction f) {
         return -1; // not virtual
     }
     return static_cast<std::ptrdiff_t>((raw[0] - 1) / sizeof(void*));
+}
+
+/// Whether the functions take consecutive slots from first on, in the order given: the
+/// published order of an interface's operations, one call per interface.
+template <class... MemberFunctions>
+::testing::AssertionResult SlotsFrom(std::ptrdiff_t first, MemberFunctions... functions) {
+    const std::ptrdiff_t slots[] = {SlotOf(functions)...};
+    for (std::size_t i = 0; i < sizeof...(MemberFunctions); ++i) {
+        const std::ptrdiff_t expected = first + static_cast<std::ptrdiff_t>(i);
+        if (slots[i] != expected) {
+            return ::testing::AssertionFailure()
+                   << "function " << i << " is in slot " << slots[i] << ", not " << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace VnTest

@@ -1,9 +1,10 @@
-//===-- tests/devdata/TempFiles.h - scratch folders, environment and cwd, undone at exit -===//
+//===-- tests/support/TempFiles.h - scratch folders, environment and cwd, undone at exit -===//
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,18 @@
 #include <unistd.h>
 
 namespace VnTest {
+
+/// Writes exactly the bytes given, replacing what the file held.
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+/// Every byte of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 /// A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -33,10 +46,8 @@ public:
 
     /// Writes name with exactly the bytes given and answers its full path.
     std::string Write(const std::string& name, std::string_view bytes) const {
-        const auto file = m_path / name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return file.string();
+        WriteFile(m_path / name, bytes);
+        return (m_path / name).string();
     }
 
 private:
