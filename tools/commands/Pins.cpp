@@ -94,16 +94,17 @@ CheckOptions ReadingOf(const ParsedArgs& args) {
 
 // ---- check -----------------------------------------------------------------------------
 
-// "2 errors, 1 warning", or "ok".
+// "2 errors, 1 warning", or "ok": written into the table's cell, once per port.
 void SaidOf(const PortVerdict& verdict, std::string& said) {
     said.clear();
-    if (verdict.errors > 0) {
-        said = Count(static_cast<std::size_t>(verdict.errors), "error", "errors");
-    }
-    if (verdict.warnings > 0) {
-        said += (said.empty() ? "" : ", ") +
-                Count(static_cast<std::size_t>(verdict.warnings), "warning", "warnings");
-    }
+    auto add = [&said](int n, const char* one, const char* many) {
+        if (n > 0) {
+            said.append(said.empty() ? "" : ", ").append(std::to_string(n)).append(1, ' ');
+            said.append(n == 1 ? one : many);
+        }
+    };
+    add(verdict.errors, "error", "errors");
+    add(verdict.warnings, "warning", "warnings");
     if (said.empty()) {
         said = "ok";
     }

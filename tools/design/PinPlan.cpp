@@ -663,7 +663,11 @@ private:
                                           ? ""
                                           : "; nextpnr-ice40 refuses an unconstrained port unless "
                                             "given --pcf-allow-unconstrained";
-        m_problems.reserve(m_problems.size() + m_design.ports.size());
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < m_design.ports.size(); ++i) {
+            open += m_verdicts[m_ports.First(i)].line == nullptr ? 1 : 0;
+        }
+        m_problems.reserve(m_problems.size() + open);
         std::size_t hints = 0;
         for (std::size_t i = 0; i < m_design.ports.size(); ++i) {
             const DesignPort& port = m_design.ports[i];
