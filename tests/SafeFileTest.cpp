@@ -365,6 +365,11 @@ TEST(Printable, ControlBytesAreShownEscapedAndTextIsKept) {
     EXPECT_EQ(Port::Printable("\xc2\x9b"
                               "1m \x9b"),
               "\\xc2\\x9b1m \\x9b");
+    // Appended after what the buffer holds, by the plain and the escaping road alike.
+    std::string out = "a:";
+    Port::AppendPrintable(out, "b\x1b");
+    Port::AppendPrintable(out, " c");
+    EXPECT_EQ(out, "a:b\\x1b c");
 }
 
 } // namespace

@@ -153,6 +153,32 @@ TEST(PinChecks, EachMistakeIsReportedAtItsLineErrorsFirst) {
     EXPECT_EQ(summary.absentLines, 2u);
     EXPECT_EQ(summary.keptSilently, 1u);
 
+    // Each port's verdict, in design order: the pin of its first line, even one the package
+    // lacks, and the problems that name it.
+    auto verdict = [&](std::size_t i) {
+        const VnTool::PortVerdict& v = summary.ports.at(i);
+        return (v.line != nullptr ? v.line->pin : "-") + " " + std::to_string(v.errors) + "/" +
+               std::to_string(v.warnings);
+    };
+    ASSERT_EQ(summary.ports.size(), design.ports.size());
+    EXPECT_EQ(verdict(0), "8 0/0");  // clk
+    EXPECT_EQ(verdict(1), "2 1/0");  // led[2], then on a second pin
+    EXPECT_EQ(verdict(2), "1 1/0");  // led[1], on led[0]'s pin
+    EXPECT_EQ(verdict(3), "1 1/0");  // led[0], its line again
+    EXPECT_EQ(verdict(4), "99 1/0"); // rst
+    EXPECT_EQ(verdict(5), "6 0/0");  // d[0]
+    EXPECT_EQ(verdict(6), "- 1/0");  // d[1]
+
+    // Two bits the netlist names alike are one name to the file: they share its line and
+    // every problem that names it.
+    design.ports.push_back(design.ports[5]);
+    design.ports.push_back(design.ports[6]);
+    VnTool::CheckPins(db, design, "top.json", pcf, VnTool::CheckOptions{}, &summary);
+    ASSERT_EQ(summary.ports.size(), 9u);
+    EXPECT_EQ(verdict(7), "6 0/0");
+    EXPECT_EQ(verdict(6), "- 2/0");
+    EXPECT_EQ(verdict(8), "- 2/0");
+
     // The board file's exact reading: the stray line is an error of its own.
     VnTool::CheckOptions strict;
     strict.strict = true;

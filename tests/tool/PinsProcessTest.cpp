@@ -482,15 +482,17 @@ TEST_F(PinsProcess, TheCheckAndThePictureTakeTimeInProportionToThePortBits) {
         EXPECT_EQ(result.status, command == "check" ? 1 : 0) << result.err;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    // Eight times the bits may take at most twelve times as long: a look-up per problem
-    // through a list of the ports grew with the square and took minutes here.
+    // Eight times the bits may take at most eight times as long, with half a second for a
+    // busy machine: the start and the chip database are paid once in both, so a linear
+    // pass stays well below it; a look-up per problem through a list of the ports grew
+    // with the square and took minutes here.
     timed(1000); // the chip database's pages are warm for both runs
     double small = timed(2500);
     double large = timed(20000);
-    EXPECT_LT(large, 12 * small + 0.5) << small << " s for 2500 bits, " << large << " s for 20000";
+    EXPECT_LT(large, 8 * small + 0.5) << small << " s for 2500 bits, " << large << " s for 20000";
     small = timed(2500, "show");
     large = timed(20000, "show");
-    EXPECT_LT(large, 12 * small + 0.5)
+    EXPECT_LT(large, 8 * small + 0.5)
         << "show: " << small << " s for 2500 bits, " << large << " s for 20000";
 
     // More ports than pins: refused before any is placed, the file untouched.

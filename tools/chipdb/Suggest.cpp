@@ -2,6 +2,7 @@
 #include "Suggest.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace VnTool {
@@ -21,15 +22,28 @@ std::string FoldedName(std::string_view word) {
 
 namespace {
 
+// The three rows of Distance, kept by the caller: one word is compared with thousands of
+// names, and a row allocated per name cost more than the comparison.
+struct Rows {
+    std::vector<std::size_t> before;
+    std::vector<std::size_t> previous;
+    std::vector<std::size_t> current;
+};
+
 // Edit distance with swaps of neighbours, given up once it exceeds `limit`.
-std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) {
+std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit, Rows& rows) {
     std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap > limit) {
         return limit + 1;
     }
-    std::vector<std::size_t> before(b.size() + 1);
-    std::vector<std::size_t> previous(b.size() + 1);
-    std::vector<std::size_t> current(b.size() + 1);
+    if (rows.current.size() < b.size() + 1) {
+        for (auto* row : {&rows.before, &rows.previous, &rows.current}) {
+            row->resize(b.size() + 1);
+        }
+    }
+    auto& before = rows.before;
+    auto& previous = rows.previous;
+    auto& current = rows.current;
     for (std::size_t j = 0; j <= b.size(); ++j) {
         previous[j] = j;
     }
@@ -46,6 +60,22 @@ std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) 
         previous.swap(current);
     }
     return previous[b.size()];
+}
+
+// A bound from below on Distance(a, b) from the letters alone: every edit takes at most
+// one letter from a's side and one from b's, and a swap none, so the letters one has
+// beyond the other all need an edit. `left` holds a's letter counts and is left as given.
+// Most names of a long list share too few letters with the word to be within the limit,
+// and this tells so in a pass over each.
+std::size_t LetterBound(std::size_t aSize, std::string_view b, std::array<int, 256>& left) {
+    std::size_t shared = 0;
+    for (char c : b) {
+        shared += left[static_cast<unsigned char>(c)]-- > 0 ? 1 : 0;
+    }
+    for (char c : b) {
+        ++left[static_cast<unsigned char>(c)];
+    }
+    return std::max(aSize - shared, b.size() - shared);
 }
 
 } // namespace
@@ -65,8 +95,17 @@ long ClosestFoldedIndex(std::string_view word, const std::vector<std::string>& f
     const std::size_t limit = std::max<std::size_t>(1, word.size() / 3);
     long best = -1;
     std::size_t bestDistance = limit + 1;
+    Rows rows;
+    std::array<int, 256> letters{};
+    for (char c : normal) {
+        ++letters[static_cast<unsigned char>(c)];
+    }
     for (std::size_t i = 0; i < folded.size(); ++i) {
-        std::size_t d = Distance(normal, folded[i], limit);
+        // Only a nearer name than the best so far counts.
+        if (LetterBound(normal.size(), folded[i], letters) >= bestDistance) {
+            continue;
+        }
+        std::size_t d = Distance(normal, folded[i], limit, rows);
         if (d < bestDistance) {
             best = static_cast<long>(i);
             bestDistance = d;

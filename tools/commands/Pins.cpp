@@ -66,13 +66,20 @@ int Errors(const std::vector<PinProblem>& problems) {
 void PrintProblems(const std::vector<PinProblem>& problems) {
     const std::size_t shownWarnings = 40;
     std::size_t warnings = 0;
+    std::string text;
     for (const PinProblem& problem : problems) {
         bool error = problem.severity == PinProblem::Severity::Error;
         if (!error && ++warnings > shownWarnings) {
             continue;
         }
-        std::printf("%s\n", Port::Printable(problem.message).c_str());
+        Port::AppendPrintable(text, problem.message);
+        text += '\n';
+        if (text.size() >= kPrintBlock) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            text.clear();
+        }
     }
+    std::fwrite(text.data(), 1, text.size(), stdout);
     if (warnings > shownWarnings) {
         std::printf("... and %zu more warnings\n", warnings - shownWarnings);
     }
@@ -87,6 +94,57 @@ CheckOptions ReadingOf(const ParsedArgs& args) {
 
 // ---- check -----------------------------------------------------------------------------
 
+// "2 errors, 1 warning", or "ok": written into the table's cell, once per port.
+void SaidOf(const PortVerdict& verdict, std::string& said) {
+    said.clear();
+    auto add = [&said](int n, const char* one, const char* many) {
+        if (n > 0) {
+            said.append(said.empty() ? "" : ", ").append(std::to_string(n)).append(1, ' ');
+            said.append(n == 1 ? one : many);
+        }
+    };
+    add(verdict.errors, "error", "errors");
+    add(verdict.warnings, "warning", "warnings");
+    if (said.empty()) {
+        said = "ok";
+    }
+}
+
+// The table of every port in design order, as the editor's port list shows them: the pin
+// of the port's first set_io line (a pin the package lacks with no bank) and the problems
+// that name it. Made from the check's verdicts, a row at a time: a design of a million
+// bits gets no holder, map entry or row kept per bit. Returns how many are on a pin.
+std::size_t PrintPortTable(const Plan& plan, const std::vector<PortVerdict>& verdicts) {
+    std::unordered_map<std::string_view, int> bankOfPin;
+    for (const Pin& pin : plan.model->Db().pins) {
+        bankOfPin.emplace(pin.name, pin.bank);
+    }
+    const auto& ports = plan.design.ports;
+    auto pinOf = [&](std::size_t i) {
+        const PcfLine* line = verdicts[i].line;
+        return line != nullptr ? std::string_view(line->pin) : std::string_view();
+    };
+    auto row = [&](std::size_t i, std::vector<std::string>& cells) {
+        const std::string_view pin = pinOf(i);
+        auto bank = bankOfPin.find(pin);
+        cells[0].clear();
+        Port::AppendPrintable(cells[0], ports[i].name);
+        cells[1] = PortDirectionName(ports[i].direction);
+        cells[2] = ports[i].clock ? "yes" : "no";
+        cells[3].clear();
+        Port::AppendPrintable(cells[3], pin.empty() ? "-" : pin);
+        cells[4] =
+            bank == bankOfPin.end() || bank->second == -1 ? "-" : std::to_string(bank->second);
+        SaidOf(verdicts[i], cells[5]);
+    };
+    PrintTable({"Port", "Direction", "Clock", "Pin", "Bank", "Problems"}, ports.size(), row);
+    std::size_t placed = 0;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        placed += pinOf(i).empty() ? 0 : 1;
+    }
+    return placed;
+}
+
 int RunCheck(const ParsedArgs& args) {
     Plan plan;
     if (int status = Load(kCheck, args, false, plan); status != kExitOk) {
@@ -96,40 +154,7 @@ int RunCheck(const ParsedArgs& args) {
     auto problems = CheckPins(plan.model->Db(), plan.design, plan.designPath, plan.pcf,
                               ReadingOf(args), &summary);
     PrintDevice(plan);
-
-    // Counted once per port: a table row must not look through every problem.
-    std::unordered_map<std::string, std::pair<int, int>> countOfPort;
-    for (const auto& problem : problems) {
-        auto& [errors, warnings] = countOfPort[problem.port];
-        (problem.severity == PinProblem::Severity::Error ? errors : warnings) += 1;
-    }
-    // The table is read from the ports' holders, as the editor's port list is.
-    const auto pinOfPort = PcfPinOfPort(plan.pcf);
-    PortHolders ports(plan.design, plan.model->Db(), LookupIn(pinOfPort));
-    std::vector<std::vector<std::string>> rows;
-    std::size_t placed = 0;
-    for (VnI::IPropertyHolder* holder : ports.List()) {
-        std::string name = holder->GetName().str();
-        std::string pin = PropertyText(holder->GetPropertyByName("Pin"));
-        std::string bank = PropertyText(holder->GetPropertyByName("Bank"));
-        auto counts = countOfPort.find(name);
-        int errors = counts != countOfPort.end() ? counts->second.first : 0;
-        int warnings = counts != countOfPort.end() ? counts->second.second : 0;
-        std::string said;
-        if (errors > 0) {
-            said = Count(static_cast<std::size_t>(errors), "error", "errors");
-        }
-        if (warnings > 0) {
-            said += (said.empty() ? "" : ", ") +
-                    Count(static_cast<std::size_t>(warnings), "warning", "warnings");
-        }
-        placed += pin.empty() ? 0 : 1;
-        rows.push_back({Port::Printable(name), PropertyText(holder->GetPropertyByName("Direction")),
-                        PropertyText(holder->GetPropertyByName("Clock")),
-                        pin.empty() ? "-" : Port::Printable(pin), bank == "-1" ? "-" : bank,
-                        said.empty() ? "ok" : said});
-    }
-    PrintTable({"Port", "Direction", "Clock", "Pin", "Bank", "Problems"}, rows);
+    const std::size_t placed = PrintPortTable(plan, summary.ports);
     PrintProblems(problems);
     if (summary.absentLines > 0) {
         std::printf("%s: %s for ports the design lacks, kept (%zu of them marked -nowarn or "
@@ -137,11 +162,11 @@ int RunCheck(const ParsedArgs& args) {
                     plan.pcfPath.c_str(), Count(summary.absentLines, "line", "lines").c_str(),
                     summary.keptSilently);
     }
+    const std::size_t ports = plan.design.ports.size();
     int errors = Errors(problems);
     std::printf(
-        "%s: %zu on pins, %zu without; %s, %s\n", Count(ports.Size(), "port", "ports").c_str(),
-        placed, ports.Size() - placed,
-        Count(static_cast<std::size_t>(errors), "error", "errors").c_str(),
+        "%s: %zu on pins, %zu without; %s, %s\n", Count(ports, "port", "ports").c_str(), placed,
+        ports - placed, Count(static_cast<std::size_t>(errors), "error", "errors").c_str(),
         Count(problems.size() - static_cast<std::size_t>(errors), "warning", "warnings").c_str());
     return errors > 0 ? kExitRefused : kExitOk;
 }

@@ -1,5 +1,6 @@
 //===-- tools/design/PinPlan.cpp - checks and automatic assignment of pins ---===//
 #include "PinPlan.h"
+#include "PortIndex.h"
 #include "Suggest.h"
 
 #include <algorithm>
@@ -299,17 +300,18 @@ bool HasErrors(const std::vector<PinProblem>& problems) {
 namespace {
 
 // One pass over the lines and one over the ports, with every look-up hashed: a netlist of
-// tens of thousands of port bits is checked in the time it takes to read.
+// a million port bits is checked in the time it takes to read. The maps are keyed by views
+// of names the design, the chip database and the constraint file hold, so a bit costs no
+// copy of its name.
 class PlanChecker {
 public:
     PlanChecker(const ChipDb& db, const Design& design, const std::string& designSource,
                 const PcfFile& pcf, const CheckOptions& options)
-        : m_db(db), m_design(design), m_designSource(designSource), m_pcf(pcf), m_options(options) {
+        : m_db(db), m_design(design), m_designSource(designSource), m_pcf(pcf), m_options(options),
+          m_ports(design.ports), m_verdicts(design.ports.size()) {
+        m_pins.reserve(db.pins.size());
         for (const Pin& pin : db.pins) {
             m_pins.emplace(pin.name, &pin);
-        }
-        for (const DesignPort& port : design.ports) {
-            m_ports.emplace(port.name, &port);
         }
     }
 
@@ -322,10 +324,23 @@ public:
             }
         }
         PadRules();
+        // Counted by name before the one problem of each unconstrained bit, which counts
+        // its own.
+        for (const PinProblem& problem : m_problems) {
+            if (std::size_t port = m_ports.Find(problem.port); port != PortIndex::npos) {
+                Count(m_verdicts[port], problem.severity);
+            }
+        }
         Unconstrained();
-        std::stable_partition(m_problems.begin(), m_problems.end(), [](const PinProblem& p) {
-            return p.severity == PinProblem::Severity::Error;
-        });
+        for (std::size_t i = 0; i < m_verdicts.size(); ++i) {
+            m_verdicts[i] = m_verdicts[m_ports.First(i)];
+        }
+        summary.ports = std::move(m_verdicts);
+        auto error = [](const PinProblem& p) { return p.severity == PinProblem::Severity::Error; };
+        // Mostly so already (a million unconstrained bits and no warning): then no copy.
+        if (!std::is_partitioned(m_problems.begin(), m_problems.end(), error)) {
+            std::stable_partition(m_problems.begin(), m_problems.end(), error);
+        }
         return std::move(m_problems);
     }
 
@@ -336,6 +351,10 @@ private:
         const DesignPort* port;
         const Pin* pin;
     };
+
+    static void Count(PortVerdict& verdict, Severity severity) {
+        (severity == Severity::Error ? verdict.errors : verdict.warnings) += 1;
+    }
 
     void Command(const PcfLine& line) {
         bool known = std::any_of(std::begin(kKnownCommands), std::end(kKnownCommands),
@@ -357,8 +376,9 @@ private:
                 "-pullup_resistor is only for UltraPlus parts (up5k, up3k); device " + m_db.device +
                     " has fixed pull-ups");
         }
-        auto port = m_ports.find(line.port);
-        bool present = port != m_ports.end();
+        const std::size_t index = m_ports.Find(line.port);
+        const DesignPort* port = index != PortIndex::npos ? &m_design.ports[index] : nullptr;
+        bool present = port != nullptr;
         if (!present) {
             ++summary.absentLines;
             summary.keptSilently += line.noWarn ? 1 : 0;
@@ -381,13 +401,14 @@ private:
         if (judged) {
             Twice(line, where);
         }
-        if (present && pin != m_pins.end() && m_lineOfPort.at(line.port) == &line) {
-            m_placed.push_back({&line, port->second, pin->second});
-        }
         if (present && m_lineOfPort.at(line.port) == &line) {
-            PullupRule(line, *port->second, where);
+            m_verdicts[index].line = &line;
+            if (pin != m_pins.end()) {
+                m_placed.push_back({&line, port, pin->second});
+            }
+            PullupRule(line, *port, where);
         }
-        if (present && port->second->clock && pin != m_pins.end() &&
+        if (present && port->clock && pin != m_pins.end() &&
             !IsGlobalBufferPin(m_db, *pin->second)) {
             Add(m_problems, Severity::Warning, where, line.port, line.pin,
                 "clock port '" + line.port + "' is on pin " + line.pin +
@@ -608,7 +629,7 @@ private:
     }
 
     // "led[8]" of an eight-bit led: the index is what is wrong, and the hint says so.
-    std::string BusHint(const std::string& name) {
+    std::string BusHint(std::string_view name) {
         auto open = name.rfind('[');
         if (open == std::string::npos || open == 0 || name.back() != ']') {
             return {};
@@ -623,49 +644,79 @@ private:
                 it->second.second = std::max(it->second.second, port.bit);
             }
         }
-        auto bus = m_bits.find(name.substr(0, open));
+        auto bus = m_bits.find(std::string_view(name).substr(0, open));
         if (bus == m_bits.end()) {
             return {};
         }
-        return " (bus '" + bus->first + "' has bits " + std::to_string(bus->second.first) + " to " +
-               std::to_string(bus->second.second) + ")";
+        return " (bus '" + std::string(bus->first) + "' has bits " +
+               std::to_string(bus->second.first) + " to " + std::to_string(bus->second.second) +
+               ")";
     }
 
+    // A port without a line: one problem per bit, so the message is built in place.
     void Unconstrained() {
-        for (const DesignPort& port : m_design.ports) {
-            m_foldedPorts.emplace(FoldedName(port.name), port.name);
+        const Severity severity =
+            m_options.allowUnconstrained ? Severity::Warning : Severity::Error;
+        const std::string head =
+            m_designSource + (severity == Severity::Error ? ": error: " : ": warning: ") + "port '";
+        const std::string_view tail = m_options.allowUnconstrained
+                                          ? ""
+                                          : "; nextpnr-ice40 refuses an unconstrained port unless "
+                                            "given --pcf-allow-unconstrained";
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < m_design.ports.size(); ++i) {
+            open += m_verdicts[m_ports.First(i)].line == nullptr ? 1 : 0;
         }
-        std::vector<std::string> foldedAbsent;
-        for (const std::string& name : m_absentNames) {
-            foldedAbsent.push_back(FoldedName(name));
-        }
-        // A hint compares the port with every absent line: worth it for the first few.
+        m_problems.reserve(m_problems.size() + open);
         std::size_t hints = 0;
-        for (const DesignPort& port : m_design.ports) {
-            if (m_lineOfPort.count(port.name) != 0) {
+        for (std::size_t i = 0; i < m_design.ports.size(); ++i) {
+            const DesignPort& port = m_design.ports[i];
+            PortVerdict& verdict = m_verdicts[m_ports.First(i)];
+            if (verdict.line != nullptr) {
                 continue;
             }
-            std::string text = "port '" + port.name + "' has no pin";
-            if (hints < 20) {
-                ++hints;
-                long at = ClosestFoldedIndex(port.name, foldedAbsent);
-                std::string near =
-                    at < 0 ? std::string() : m_absentNames[static_cast<std::size_t>(at)];
-                // "LED[0]" beside the design's "led[0]" is the board's other name for
-                // another port, not a slip for "led[2]"; "d_1" is one for "d[1]" itself.
-                auto other = m_foldedPorts.find(FoldedName(near));
-                if (!near.empty() && (other == m_foldedPorts.end() || other->second == port.name)) {
-                    text += " (" + Where(m_pcf, *m_absentLine.at(near)) + " names '" + near +
-                            "': did you mean '" + port.name + "'?)";
-                }
-            }
-            if (!m_options.allowUnconstrained) {
-                text += "; nextpnr-ice40 refuses an unconstrained port unless given "
-                        "--pcf-allow-unconstrained";
-            }
-            Add(m_problems, m_options.allowUnconstrained ? Severity::Warning : Severity::Error,
-                m_designSource, port.name, "", text);
+            Count(verdict, severity);
+            // A hint compares the port with every absent line: worth it for the first few.
+            const std::string hint = hints < 20 ? NearMiss(port) : std::string();
+            hints += hints < 20 ? 1 : 0;
+            PinProblem& problem = m_problems.emplace_back();
+            problem.severity = severity;
+            problem.port = port.name;
+            problem.message.reserve(head.size() + port.name.size() + 12 + hint.size() +
+                                    tail.size());
+            problem.message.append(head).append(port.name).append("' has no pin");
+            problem.message.append(hint).append(tail);
         }
+    }
+
+    // " (top.pcf:4 names 'd_1': did you mean 'd[1]'?)" when a line for a port the design
+    // lacks looks like a slip for `port`, else empty.
+    std::string NearMiss(const DesignPort& port) {
+        if (m_foldedAbsent.size() != m_absentNames.size()) {
+            m_foldedAbsent.reserve(m_absentNames.size());
+            for (std::string_view name : m_absentNames) {
+                m_foldedAbsent.push_back(FoldedName(name));
+            }
+        }
+        long at = ClosestFoldedIndex(port.name, m_foldedAbsent);
+        std::string_view near = at < 0 ? "" : m_absentNames[static_cast<std::size_t>(at)];
+        if (near.empty()) {
+            return {};
+        }
+        // "LED[0]" beside the design's "led[0]" is the board's other name for another
+        // port, not a slip for "led[2]"; "d_1" is one for "d[1]" itself.
+        if (m_foldedPorts.empty()) {
+            m_foldedPorts.reserve(m_design.ports.size());
+            for (const DesignPort& each : m_design.ports) {
+                m_foldedPorts.emplace(FoldedName(each.name), each.name);
+            }
+        }
+        auto other = m_foldedPorts.find(FoldedName(near));
+        if (other != m_foldedPorts.end() && other->second != port.name) {
+            return {};
+        }
+        return " (" + Where(m_pcf, *m_absentLine.at(near)) + " names '" + std::string(near) +
+               "': did you mean '" + port.name + "'?)";
     }
 
     const std::vector<std::string>& PinNames() {
@@ -698,17 +749,21 @@ private:
     const PcfFile& m_pcf;
     const CheckOptions& m_options;
     std::vector<PinProblem> m_problems;
-    std::unordered_map<std::string, const Pin*> m_pins;
-    std::unordered_map<std::string, const DesignPort*> m_ports;
-    std::unordered_map<std::string, const PcfLine*> m_lineOfPort;
-    std::unordered_map<std::string, const PcfLine*> m_lineOfPin;
-    std::unordered_map<std::string, const PcfLine*> m_absentLine;
-    std::vector<std::string> m_absentNames;
+    // Keyed by views of the names the chip database, the design and the file hold.
+    std::unordered_map<std::string_view, const Pin*> m_pins;
+    PortIndex m_ports;
+    std::vector<PortVerdict> m_verdicts; // by port; a name's first port speaks for it
+    std::unordered_map<std::string_view, const PcfLine*> m_lineOfPort;
+    std::unordered_map<std::string_view, const PcfLine*> m_lineOfPin;
+    std::unordered_map<std::string_view, const PcfLine*> m_absentLine;
+    std::vector<std::string_view> m_absentNames;
+    std::vector<std::string> m_foldedAbsent; // made for the first hint
     std::vector<std::string> m_pinNames;
     std::vector<std::string> m_portNames;
     std::size_t m_portHints = 0;
-    std::unordered_map<std::string, std::pair<int, int>> m_bits;
-    std::unordered_map<std::string, std::string> m_foldedPorts; // folded name -> port
+    std::unordered_map<std::string_view, std::pair<int, int>> m_bits;
+    // Folded name -> the first port of that folding; made for the first hint that needs it.
+    std::unordered_map<std::string, std::string_view> m_foldedPorts;
     std::vector<Placed> m_placed; // the present ports' first lines, with a pin of the package
 };
 
@@ -720,7 +775,7 @@ std::vector<PinProblem> CheckPins(const ChipDb& db, const Design& design,
     CheckSummary counted;
     auto problems = PlanChecker(db, design, designSource, pcf, options).Run(counted);
     if (summary != nullptr) {
-        *summary = counted;
+        *summary = std::move(counted);
     }
     return problems;
 }

@@ -44,10 +44,18 @@ struct CheckOptions {
     bool allowUnconstrained = false;
 };
 
+/// What a check found of one design port.
+struct PortVerdict {
+    const PcfLine* line = nullptr; ///< the first set_io line naming it, whose pin it takes
+    int errors = 0;                ///< problems that name it (bits named alike share them)
+    int warnings = 0;
+};
+
 /// What a check counted besides its problems.
 struct CheckSummary {
-    std::size_t absentLines = 0;  ///< set_io lines for ports the design lacks
-    std::size_t keptSilently = 0; ///< of those, the ones that say -nowarn or --warn-no-port
+    std::size_t absentLines = 0;    ///< set_io lines for ports the design lacks
+    std::size_t keptSilently = 0;   ///< of those, the ones that say -nowarn or --warn-no-port
+    std::vector<PortVerdict> ports; ///< by design port, in design order
 };
 
 /// Every problem of the plan: the errors, then the warnings, each in file order and then

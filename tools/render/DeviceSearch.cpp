@@ -77,27 +77,44 @@ void PrintTree(DeviceModel& model) {
 
 void PrintTable(const std::vector<std::string>& columns,
                 const std::vector<std::vector<std::string>>& rows) {
+    PrintTable(columns, rows.size(),
+               [&rows](std::size_t i, std::vector<std::string>& cells) { cells = rows[i]; });
+}
+
+void PrintTable(const std::vector<std::string>& columns, std::size_t count,
+                const std::function<void(std::size_t, std::vector<std::string>&)>& row) {
     std::vector<std::size_t> widths(columns.size());
     for (std::size_t c = 0; c < columns.size(); ++c) {
         widths[c] = columns[c].size();
-        for (const auto& row : rows) {
-            widths[c] = std::max(widths[c], row[c].size());
+    }
+    std::vector<std::string> cells(columns.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        row(i, cells);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            widths[c] = std::max(widths[c], cells[c].size());
         }
     }
-    auto printRow = [&](const std::vector<std::string>& cells) {
-        std::string line = " ";
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            line += " " + cells[c];
-            if (c + 1 < cells.size()) {
-                line += std::string(widths[c] - cells[c].size(), ' ') + " ";
+    std::string text;
+    auto add = [&](const std::vector<std::string>& line) {
+        text += ' ';
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            text.append(1, ' ').append(line[c]);
+            if (c + 1 < line.size()) {
+                text.append(widths[c] - line[c].size() + 1, ' ');
             }
         }
-        std::printf("%s\n", line.c_str());
+        text += '\n';
+        if (text.size() >= kPrintBlock) {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            text.clear();
+        }
     };
-    printRow(columns);
-    for (const auto& row : rows) {
-        printRow(row);
+    add(columns);
+    for (std::size_t i = 0; i < count; ++i) {
+        row(i, cells);
+        add(cells);
     }
+    std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 std::vector<VnI::IPropertyHolder*>

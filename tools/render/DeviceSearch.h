@@ -17,6 +17,8 @@
 #include "VnI/IProperty.h"
 #include "VnI/IPropertyHolder.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +67,17 @@ void SelectAndHighlight(DeviceModel& model, ViewSelection& chosen,
 void SearchDevice(DeviceModel& model, ViewSelection& chosen, const SearchRequest& request,
                   const CommonI::RefCountPtr<VnI::IProperty>& wanted);
 
+/// Long output is gathered into blocks of this many bytes and written a block at a time.
+inline constexpr std::size_t kPrintBlock = std::size_t{1} << 16;
+
 /// Prints a table: the header row, then the rows, columns padded to their widest cell.
 void PrintTable(const std::vector<std::string>& columns,
                 const std::vector<std::vector<std::string>>& rows);
+
+/// The same for `count` rows made one at a time: `row(i, cells)` fills the cells of row i
+/// (as many as `columns`). It is asked twice per row, for the widths and for the text, so
+/// a table of a million rows is never held whole; the text goes out in large blocks.
+void PrintTable(const std::vector<std::string>& columns, std::size_t count,
+                const std::function<void(std::size_t, std::vector<std::string>&)>& row);
 
 } // namespace VnTool

@@ -1,6 +1,7 @@
 //===-- SafeFile.cpp ------------------------------------------------------------===//
 #include "Port/SafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -620,7 +621,17 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& err
 
 std::string Printable(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    AppendPrintable(out, text);
+    return out;
+}
+
+void AppendPrintable(std::string& out, std::string_view text) {
+    // Names and messages are nearly always plain ASCII: taken whole.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+        out.append(text);
+        return;
+    }
+    out.reserve(out.size() + text.size());
     auto escape = [&out](unsigned char c) {
         static const char digits[] = "0123456789abcdef";
         out += "\\x";
@@ -643,7 +654,6 @@ std::string Printable(std::string_view text) {
             out += static_cast<char>(c);
         }
     }
-    return out;
 }
 
 } // namespace Port

@@ -143,4 +143,7 @@ VN_PORT_API bool ReadRegularFile(const std::string& path, std::string& out, std:
 /// that a name read from a file cannot drive the terminal a message is printed on.
 VN_PORT_API std::string Printable(std::string_view text);
 
+/// Printable(text) appended to `out`: for output of a million lines, built in one buffer.
+VN_PORT_API void AppendPrintable(std::string& out, std::string_view text);
+
 } // namespace Port
