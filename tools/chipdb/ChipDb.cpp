@@ -6,12 +6,19 @@
 #include "Port/SafeFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace VnTool {
 
@@ -198,6 +205,11 @@ public:
     // Called once the stream has ended: a last line without its line end is the mark of
     // a file cut short in the middle of a line.
     void CutShort() { m_cutShort = true; }
+
+    // In a section the reader keeps nothing of, a line matters only if it begins with '.':
+    // the next section's header. The lines before it need only be counted.
+    bool Skipping() const { return m_section == Section::Skipped; }
+    void PassLines(std::size_t lines) { m_line += lines; }
 
 private:
     static std::string Join(const std::vector<std::string>& names) {
@@ -485,6 +497,169 @@ private:
     std::unordered_map<std::size_t, std::string> m_blockOwners; // IO block → pin name
 };
 
+// The sections that make up the bulk of every file: a .buffer and a .routing for every
+// switch, a .net for every wire. In a run of skipped sections their headers change nothing
+// but the line count, so the scan passes over them too, without handing them to Header().
+constexpr std::string_view kBulkSections[] = {".net", ".buffer", ".routing"};
+constexpr std::size_t kLongestBulkHeader = 9; // ".routing" and the blank after it
+
+constexpr bool BulkSectionsAreSkipped() {
+    for (std::string_view bulk : kBulkSections) {
+        if (std::find(std::begin(kSkippedSections), std::end(kSkippedSections), bulk) ==
+            std::end(kSkippedSections)) {
+            return false;
+        }
+        if (bulk.size() + 1 > kLongestBulkHeader) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(BulkSectionsAreSkipped(), "a bulk section is one the reader skips");
+
+// Whether the line at `at`, which begins with '.', is the header of a bulk section: its
+// name and then a blank, as Header() cuts the first word. A header too near the end of
+// `text` to tell is left to Header(), which reads it whole.
+inline bool IsBulkHeader(std::string_view text, std::size_t at) {
+    if (text.size() - at < kLongestBulkHeader) {
+        return false;
+    }
+    // Compared byte by byte: a call to memcmp for each of a million headers costs more
+    // than the comparison.
+    const char* head = text.data() + at;
+    for (std::string_view bulk : kBulkSections) {
+        if (head[1] != bulk[1]) {
+            continue;
+        }
+        std::size_t same = 2;
+        while (same < bulk.size() && head[same] == bulk[same]) {
+            ++same;
+        }
+        if (same == bulk.size()) {
+            return head[same] == ' ' || head[same] == '\t';
+        }
+    }
+    return false;
+}
+
+#if defined(__SSE2__)
+// The line ends counted per byte lane in `lanes`.
+std::size_t SumOfLanes(__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+#endif
+
+// Where in `text` the first line that begins with '.' and is no bulk header starts, or
+// text.size() when none does; `afterLineEnd` says whether the byte before `text` ends a
+// line (or there is none). `ends` gains the line ends before that place.
+// Kept whole: the vector loop and the plain one it hands the tail to are one scan.
+std::size_t FindHeader(std::string_view text, bool afterLineEnd, std::size_t& ends) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Nearly every byte of the file passes here, sixteen at a time: the dots are looked at
+    // one by one (there is about one a line of a hundred bytes), the line ends are counted
+    // in byte lanes, emptied before they can overflow.
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i dot = _mm_set1_epi8('.');
+    __m128i lanes = _mm_setzero_si128();
+    int rounds = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        for (auto dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dot)));
+             dots != 0; dots &= dots - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(dots));
+            if ((at == 0 ? afterLineEnd : text[at - 1] == '\n') && !IsBulkHeader(text, at)) {
+                ends +=
+                    SumOfLanes(lanes) +
+                    static_cast<std::size_t>(std::count(text.data() + i, text.data() + at, '\n'));
+                return at;
+            }
+        }
+        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feed));
+        if (++rounds == 255) {
+            ends += SumOfLanes(lanes);
+            lanes = _mm_setzero_si128();
+            rounds = 0;
+        }
+    }
+    ends += SumOfLanes(lanes);
+#endif
+    // The last bytes of a block, short inputs, and machines without SSE2.
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && (i == 0 ? afterLineEnd : text[i - 1] == '\n') &&
+            !IsBulkHeader(text, i)) {
+            return i;
+        }
+        ends += text[i] == '\n' ? 1 : 0;
+    }
+    return text.size();
+}
+
+// Hands the reader the lines of its input as blocks of it arrive. A line may begin in one
+// block and end in the next. In a section the reader keeps nothing of, the lines up to the
+// next header are passed over with FindHeader when `skipBodies`, else cut one by one.
+class Feeder {
+public:
+    Feeder(Reader& reader, bool skipBodies) : m_reader(reader), m_skipBodies(skipBodies) {}
+
+    // False once the reader has refused a line: nothing after it is read.
+    bool Block(std::string_view rest) {
+        while (!rest.empty()) {
+            if (m_skipBodies && m_carried.empty() && m_reader.Skipping()) {
+                std::size_t ends = 0;
+                const std::size_t at = FindHeader(rest, m_afterLineEnd, ends);
+                m_reader.PassLines(ends);
+                if (at == rest.size()) {
+                    m_afterLineEnd = rest.back() == '\n';
+                    return true;
+                }
+                rest.remove_prefix(at);
+            }
+            const std::size_t feed = rest.find('\n');
+            if (feed == std::string_view::npos) {
+                m_carried.append(rest);
+                m_afterLineEnd = false;
+                return true;
+            }
+            bool taken = true;
+            if (m_carried.empty()) {
+                taken = m_reader.Line(rest.substr(0, feed));
+            } else {
+                m_carried.append(rest.substr(0, feed));
+                taken = m_reader.Line(m_carried);
+                m_carried.clear();
+            }
+            rest.remove_prefix(feed + 1);
+            m_afterLineEnd = true;
+            if (!taken) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // At the end of the input: a last line without its line end, whether it was carried to
+    // be read or passed over, is the mark of a file cut short.
+    void End() {
+        if (!m_carried.empty()) {
+            if (m_reader.Line(m_carried)) {
+                m_reader.CutShort();
+            }
+        } else if (!m_afterLineEnd) {
+            m_reader.PassLines(1);
+            m_reader.CutShort();
+        }
+    }
+
+private:
+    Reader& m_reader;
+    bool m_skipBodies;
+    std::string m_carried;      // a line begun in the block before, to be read whole
+    bool m_afterLineEnd = true; // the last byte seen ends a line (or none was seen)
+};
+
 } // namespace
 
 const char* TileKindName(TileKind kind) {
@@ -568,36 +743,24 @@ int IoBankOf(int x, int y, int width, int height) {
 }
 
 bool ReadChipDb(std::istream& in, std::string_view source, std::string_view package, ChipDb& db,
-                std::string& error) {
+                std::string& error, ChipDbScan scan) {
     db = ChipDb{};
     Reader reader(source, package, db);
-    // Nearly all of the file's million lines are skipped at their first character, so a
-    // line read by line through the stream costs more than the reader's work on it: the
-    // file is read in blocks and cut into lines here.
-    std::vector<char> block(std::size_t{1} << 20);
-    std::string carried; // a line begun in the block before
+    // Nearly all of the file's million lines are skipped, so a line read by line through
+    // the stream costs more than the reader's work on it: the file is read in blocks.
+    Feeder feeder(reader, scan == ChipDbScan::HeaderToHeader);
+    std::vector<char> block(kChipDbBlockBytes);
     bool reading = true;
     while (reading) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         if (in.gcount() <= 0) {
             break;
         }
-        std::string_view rest(block.data(), static_cast<std::size_t>(in.gcount()));
-        for (std::size_t feed = rest.find('\n'); reading && feed != std::string_view::npos;
-             feed = rest.find('\n')) {
-            if (carried.empty()) {
-                reading = reader.Line(rest.substr(0, feed));
-            } else {
-                carried.append(rest.substr(0, feed));
-                reading = reader.Line(carried);
-                carried.clear();
-            }
-            rest.remove_prefix(feed + 1);
-        }
-        carried.append(rest);
+        reading =
+            feeder.Block(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())));
     }
-    if (reading && !carried.empty() && reader.Line(carried)) {
-        reader.CutShort();
+    if (reading) {
+        feeder.End();
     }
     if (in.bad()) {
         error = std::string(source) + ": read error";
