@@ -5,6 +5,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
+#include "Suggest.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,22 @@ TEST(ChipDbReader, MalformedInputIsRefusedWithTheLine) {
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
     }
+}
+
+// A hint's distance is given up past a third of the word and past the nearest name so far.
+TEST(Suggest, TheNearestNameWithinAThirdOfTheWordIsOffered) {
+    const std::vector<std::string> ports = {"led[0]", "led[1]", "uart_tx", "uart_rx"};
+    EXPECT_EQ(VnTool::ClosestName("lde[0]", ports), "led[0]");    // neighbours swapped
+    EXPECT_EQ(VnTool::ClosestName("LED_1", ports), "led[1]");     // case and index spelling
+    EXPECT_EQ(VnTool::ClosestName("uart_xx", ports), "uart_tx");  // the first of two as near
+    EXPECT_EQ(VnTool::ClosestName("uaxyt_tx", ports), "uart_tx"); // two edits in eight letters
+    EXPECT_EQ(VnTool::ClosestName("uxyzt_tx", ports), "");        // three
+    EXPECT_EQ(VnTool::ClosestName("led[0]", ports), "led[1]");    // never the word itself
+    // Names too long for the distance's rows on the stack, at the limit and one past it.
+    const std::string word(64, 'a');
+    const std::string atLimit = word + std::string(21, 'b');
+    EXPECT_EQ(VnTool::ClosestName(word, {atLimit + "b", atLimit}), atLimit);
+    EXPECT_EQ(VnTool::ClosestName(word, {atLimit + "b"}), "");
 }
 
 } // namespace
