@@ -293,8 +293,8 @@ TEST(ChipDbReader, WantedSectionsAreFoundAfterSkippedOnes) {
     EXPECT_TRUE(db.hardBlockPads[0].lockedInPackage);
 }
 
-// The reader takes its input in blocks: a header, a CR LF or a pin line falling across the
-// end of a block reads as it does inside one.
+// The reader takes its input in blocks and scans them in windows: a header, a CR LF or a
+// pin line falling across the end of either reads as it does inside one.
 TEST(ChipDbReader, ALineAcrossTwoBlocksIsReadAsOne) {
     const std::string tail = ".buffer 1 1 2 B0[1]\r\n01 3\r\n.pins p\nA 1 3 0\nB 4 1 1\n" +
                              Tiles(5, 4) + ".routing 1 1 2 B0[2]\n";
@@ -302,7 +302,7 @@ TEST(ChipDbReader, ALineAcrossTwoBlocksIsReadAsOne) {
     while (bulk.size() < VnTool::kChipDbBlockBytes) {
         bulk += "1 1 span4_horz_0\n";
     }
-    for (std::size_t into = 1; into <= 48; ++into) {
+    for (std::size_t into = 1; into <= 170; ++into) {
         SCOPED_TRACE(into);
         std::string text = bulk.substr(0, VnTool::kChipDbBlockBytes - into);
         text.back() = '\n';

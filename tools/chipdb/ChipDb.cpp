@@ -9,6 +9,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <unordered_map>
@@ -503,43 +504,56 @@ private:
 constexpr std::string_view kBulkSections[] = {".net", ".buffer", ".routing"};
 constexpr std::size_t kLongestBulkHeader = 9; // ".routing" and the blank after it
 
+// A bulk header's name as the first bytes of a little-endian word, and which bytes it fills.
+struct BulkName {
+    std::uint64_t word = 0;
+    std::uint64_t mask = 0;
+    std::size_t size = 0;
+};
+
+constexpr BulkName NameWord(std::string_view name) {
+    BulkName bulk;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bulk.word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+        bulk.mask |= std::uint64_t{0xff} << (8 * i);
+    }
+    bulk.size = name.size();
+    return bulk;
+}
+
+constexpr BulkName kBulkNames[] = {NameWord(kBulkSections[0]), NameWord(kBulkSections[1]),
+                                   NameWord(kBulkSections[2])};
+
 constexpr bool BulkSectionsAreSkipped() {
     for (std::string_view bulk : kBulkSections) {
         if (std::find(std::begin(kSkippedSections), std::end(kSkippedSections), bulk) ==
-            std::end(kSkippedSections)) {
-            return false;
-        }
-        if (bulk.size() + 1 > kLongestBulkHeader) {
+                std::end(kSkippedSections) ||
+            bulk.size() + 1 > kLongestBulkHeader || bulk.size() > sizeof(std::uint64_t)) {
             return false;
         }
     }
-    return true;
+    return std::size(kBulkNames) == std::size(kBulkSections);
 }
 static_assert(BulkSectionsAreSkipped(), "a bulk section is one the reader skips");
 
-// Whether the line at `at`, which begins with '.', is the header of a bulk section: its
-// name and then a blank, as Header() cuts the first word. A header too near the end of
-// `text` to tell is left to Header(), which reads it whole.
-inline bool IsBulkHeader(std::string_view text, std::size_t at) {
-    if (text.size() - at < kLongestBulkHeader) {
-        return false;
-    }
-    // Compared byte by byte: a call to memcmp for each of a million headers costs more
-    // than the comparison.
-    const char* head = text.data() + at;
-    for (std::string_view bulk : kBulkSections) {
-        if (head[1] != bulk[1]) {
-            continue;
-        }
-        std::size_t same = 2;
-        while (same < bulk.size() && head[same] == bulk[same]) {
-            ++same;
-        }
-        if (same == bulk.size()) {
-            return head[same] == ' ' || head[same] == '\t';
+// Whether the line at `head`, which begins with '.' and has at least kLongestBulkHeader
+// bytes, is the header of a bulk section: its name and then a blank, as Header() cuts the
+// first word. Without a branch per name: the three alternate all through the file, and a
+// guess at which comes next would miss on most headers.
+inline bool IsBulkHeaderAt(const char* head) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, head, sizeof word);
+    } else {
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(head[i])} << (8 * i);
         }
     }
-    return false;
+    const auto is = [word, head](const BulkName& name) {
+        const char after = head[name.size];
+        return ((word & name.mask) == name.word) & ((after == ' ') | (after == '\t'));
+    };
+    return is(kBulkNames[0]) | is(kBulkNames[1]) | is(kBulkNames[2]);
 }
 
 #if defined(__SSE2__)
@@ -548,6 +562,15 @@ std::size_t SumOfLanes(__m128i lanes) {
     const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
     return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
            static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+
+// The bytes of 64 equal to `c`, one bit each, from the first byte up.
+inline std::uint64_t ByteMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128i wanted) {
+    const auto bits = [wanted](__m128i part) {
+        return std::uint64_t{
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, wanted)))};
+    };
+    return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
 }
 #endif
 
@@ -558,38 +581,51 @@ std::size_t SumOfLanes(__m128i lanes) {
 std::size_t FindHeader(std::string_view text, bool afterLineEnd, std::size_t& ends) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Nearly every byte of the file passes here, sixteen at a time: the dots are looked at
-    // one by one (there is about one a line of a hundred bytes), the line ends are counted
-    // in byte lanes, emptied before they can overflow.
+    // Nearly every byte of the file passes here, 64 at a time: the lines that begin with
+    // '.' are found as masks of the dots and line ends, the line ends counted in byte
+    // lanes, emptied before they can overflow. A window stops short of the end by a
+    // header's length, so each header in it can be looked at whole.
     const __m128i feed = _mm_set1_epi8('\n');
     const __m128i dot = _mm_set1_epi8('.');
     __m128i lanes = _mm_setzero_si128();
-    int rounds = 0;
-    for (; i + 16 <= text.size(); i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        for (auto dots = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, dot)));
-             dots != 0; dots &= dots - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(dots));
-            if ((at == 0 ? afterLineEnd : text[at - 1] == '\n') && !IsBulkHeader(text, at)) {
+    std::uint64_t lineStart = afterLineEnd ? 1 : 0;
+    unsigned rounds = 0;
+    for (; i + 64 + kLongestBulkHeader <= text.size(); i += 64) {
+        const char* at64 = text.data() + i;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64 + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64 + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64 + 48));
+        const std::uint64_t feeds = ByteMask(a, b, c, d, feed);
+        for (std::uint64_t heads = ByteMask(a, b, c, d, dot) & (feeds << 1 | lineStart); heads != 0;
+             heads &= heads - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(heads));
+            if (!IsBulkHeaderAt(text.data() + at)) {
                 ends +=
                     SumOfLanes(lanes) +
                     static_cast<std::size_t>(std::count(text.data() + i, text.data() + at, '\n'));
                 return at;
             }
         }
-        lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feed));
-        if (++rounds == 255) {
+        lineStart = feeds >> 63;
+        // The compare's all-ones is minus one in each lane.
+        lanes = _mm_sub_epi8(
+            lanes, _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(a, feed), _mm_cmpeq_epi8(b, feed)),
+                                _mm_add_epi8(_mm_cmpeq_epi8(c, feed), _mm_cmpeq_epi8(d, feed))));
+        // Each round adds at most four to a lane.
+        if (++rounds == 63) {
             ends += SumOfLanes(lanes);
             lanes = _mm_setzero_si128();
             rounds = 0;
         }
     }
     ends += SumOfLanes(lanes);
+    afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
 #endif
     // The last bytes of a block, short inputs, and machines without SSE2.
     for (; i < text.size(); ++i) {
         if (text[i] == '.' && (i == 0 ? afterLineEnd : text[i - 1] == '\n') &&
-            !IsBulkHeader(text, i)) {
+            (text.size() - i < kLongestBulkHeader || !IsBulkHeaderAt(text.data() + i))) {
             return i;
         }
         ends += text[i] == '\n' ? 1 : 0;
