@@ -20,14 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VnTool::ChipDb db;
         std::string error;
         bool ok = VnTool::ReadChipDb(in, "fuzz", package, db, error);
-        // The jump from header to header must read what reading every line reads.
-        std::istringstream again(text);
-        VnTool::ChipDb plain;
-        std::string plainError;
-        if (VnTool::ReadChipDb(again, "fuzz", package, plain, plainError,
-                               VnTool::ChipDbScan::EveryLine) != ok ||
-            plainError != error || (ok && !(plain == db))) {
-            std::abort();
+        // The jumps from header to header must read what reading every line reads.
+        for (VnTool::ChipDbScan scan :
+             {VnTool::ChipDbScan::EveryLine, VnTool::ChipDbScan::HeaderToHeaderSse2}) {
+            std::istringstream again(text);
+            VnTool::ChipDb other;
+            std::string otherError;
+            if (VnTool::ReadChipDb(again, "fuzz", package, other, otherError, scan) != ok ||
+                otherError != error || (ok && !(other == db))) {
+                std::abort();
+            }
         }
         if (ok) {
             // What the floorplan relies on: every tile inside the grid, every pin on an

@@ -101,18 +101,19 @@ std::string Tiles(int w, int h) {
 }
 
 // Reads `text` as the tool does, passing over skipped sections from header to header, and
-// holds that to the plain reading of every line: the same verdict, message and device.
+// holds that to the plain reading of every line and to the scan of machines without AVX2:
+// the same verdict, message and device.
 bool Read(const std::string& text, ChipDb& db, std::string& error, std::string_view package = {}) {
     std::istringstream in(text);
     const bool ok = VnTool::ReadChipDb(in, "test.txt", package, db, error);
-    std::istringstream again(text);
-    ChipDb plain;
-    std::string plainError;
-    EXPECT_EQ(
-        VnTool::ReadChipDb(again, "test.txt", package, plain, plainError, ChipDbScan::EveryLine),
-        ok);
-    EXPECT_EQ(plainError, error);
-    EXPECT_TRUE(!ok || plain == db) << "the two readings differ on a device read whole";
+    for (ChipDbScan scan : {ChipDbScan::EveryLine, ChipDbScan::HeaderToHeaderSse2}) {
+        std::istringstream again(text);
+        ChipDb other;
+        std::string otherError;
+        EXPECT_EQ(VnTool::ReadChipDb(again, "test.txt", package, other, otherError, scan), ok);
+        EXPECT_EQ(otherError, error);
+        EXPECT_TRUE(!ok || other == db) << "two readings differ on a device read whole";
+    }
     return ok;
 }
 
@@ -239,9 +240,9 @@ TEST(ChipDbReader, GlobalBufferPinsAreThePackagePinsOfTheDataSheets) {
     }
 }
 
-// Every installed database and the bundled one, read as the tool reads a file and line by
-// line, for its first package and its last (every .pins before that one passed over): the
-// same device to the last pin's line number.
+// Every installed database and the bundled one, read as the tool reads a file, line by line
+// and with the narrower scan, for its first package and its last (every .pins before that
+// one passed over): the same device to the last pin's line number.
 TEST(ChipDbReader, InstalledDatabasesReadTheSameFromHeaderToHeaderAsLineByLine) {
     std::vector<std::string> paths = {VENLOMER_BUNDLED_CHIPDB};
     for (const char* name : {"384", "1k", "5k", "8k", "u4k", "lm4k"}) {
@@ -259,12 +260,13 @@ TEST(ChipDbReader, InstalledDatabasesReadTheSameFromHeaderToHeaderAsLineByLine) 
             SCOPED_TRACE(path + " " + package);
             ChipDb fast;
             ASSERT_TRUE(VnTool::ReadChipDbFile(path, package, fast, error)) << error;
-            std::ifstream in(path, std::ios::binary);
-            ChipDb plain;
-            ASSERT_TRUE(VnTool::ReadChipDb(in, path, package, plain, error, ChipDbScan::EveryLine))
-                << error;
-            EXPECT_FALSE(plain.pins.empty());
-            EXPECT_TRUE(fast == plain);
+            for (ChipDbScan scan : {ChipDbScan::EveryLine, ChipDbScan::HeaderToHeaderSse2}) {
+                std::ifstream in(path, std::ios::binary);
+                ChipDb other;
+                ASSERT_TRUE(VnTool::ReadChipDb(in, path, package, other, error, scan)) << error;
+                EXPECT_FALSE(other.pins.empty());
+                EXPECT_TRUE(fast == other);
+            }
         }
     }
 }

@@ -20,6 +20,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace VnTool {
 
@@ -574,12 +577,70 @@ inline std::uint64_t ByteMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VENLOMER_CHIPDB_AVX2 1
+// The windows of FindHeader, 64 bytes in two halves where the processor has AVX2, which
+// takes a third less time over the bulk: from `i`, as far as windows fit; the place of
+// the first header that is no bulk header, or npos with `i` after the last window.
+[[gnu::target("avx2,popcnt")]] std::size_t FindHeaderWide(std::string_view text, bool afterLineEnd,
+                                                          std::size_t& i, std::size_t& ends) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    const __m256i dot = _mm256_set1_epi8('.');
+    std::uint64_t lineStart = afterLineEnd ? 1 : 0;
+    for (; i + 64 + kLongestBulkHeader <= text.size(); i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+        const __m256i high =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i + 32));
+        const std::uint64_t feeds =
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feed)))} |
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feed)))}
+                << 32;
+        const std::uint64_t dots =
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, dot)))} |
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, dot)))}
+                << 32;
+        for (std::uint64_t heads = dots & (feeds << 1 | lineStart); heads != 0;
+             heads &= heads - 1) {
+            const int into = std::countr_zero(heads);
+            if (!IsBulkHeaderAt(text.data() + i + into)) {
+                ends += static_cast<std::size_t>(
+                    std::popcount(feeds & ((std::uint64_t{1} << into) - 1)));
+                return i + static_cast<std::size_t>(into);
+            }
+        }
+        lineStart = feeds >> 63;
+        ends += static_cast<std::size_t>(std::popcount(feeds));
+    }
+    return std::string_view::npos;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+#endif
+
 // Where in `text` the first line that begins with '.' and is no bulk header starts, or
 // text.size() when none does; `afterLineEnd` says whether the byte before `text` ends a
-// line (or there is none). `ends` gains the line ends before that place.
-// Kept whole: the vector loop and the plain one it hands the tail to are one scan.
-std::size_t FindHeader(std::string_view text, bool afterLineEnd, std::size_t& ends) {
+// line (or there is none); `wide` lets it take AVX2 where the processor has it. `ends` gains
+// the line ends before that place.
+// Kept whole: the vector loops and the plain one they hand the tail to are one scan.
+std::size_t FindHeader(std::string_view text, bool afterLineEnd, [[maybe_unused]] bool wide,
+                       std::size_t& ends) {
     std::size_t i = 0;
+#if defined(VENLOMER_CHIPDB_AVX2)
+    if (wide && HasAvx2()) {
+        const std::size_t at = FindHeaderWide(text, afterLineEnd, i, ends);
+        if (at != std::string_view::npos) {
+            return at;
+        }
+        afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
+    }
+#endif
 #if defined(__SSE2__)
     // Nearly every byte of the file passes here, 64 at a time: the lines that begin with
     // '.' are found as masks of the dots and line ends, the line ends counted in byte
@@ -635,17 +696,19 @@ std::size_t FindHeader(std::string_view text, bool afterLineEnd, std::size_t& en
 
 // Hands the reader the lines of its input as blocks of it arrive. A line may begin in one
 // block and end in the next. In a section the reader keeps nothing of, the lines up to the
-// next header are passed over with FindHeader when `skipBodies`, else cut one by one.
+// next header are passed over with FindHeader unless `scan` says to cut them one by one.
 class Feeder {
 public:
-    Feeder(Reader& reader, bool skipBodies) : m_reader(reader), m_skipBodies(skipBodies) {}
+    Feeder(Reader& reader, ChipDbScan scan)
+        : m_reader(reader), m_skipBodies(scan != ChipDbScan::EveryLine),
+          m_wide(scan == ChipDbScan::HeaderToHeader) {}
 
     // False once the reader has refused a line: nothing after it is read.
     bool Block(std::string_view rest) {
         while (!rest.empty()) {
             if (m_skipBodies && m_carried.empty() && m_reader.Skipping()) {
                 std::size_t ends = 0;
-                const std::size_t at = FindHeader(rest, m_afterLineEnd, ends);
+                const std::size_t at = FindHeader(rest, m_afterLineEnd, m_wide, ends);
                 m_reader.PassLines(ends);
                 if (at == rest.size()) {
                     m_afterLineEnd = rest.back() == '\n';
@@ -692,6 +755,7 @@ public:
 private:
     Reader& m_reader;
     bool m_skipBodies;
+    bool m_wide;                // AVX2 where the processor has it
     std::string m_carried;      // a line begun in the block before, to be read whole
     bool m_afterLineEnd = true; // the last byte seen ends a line (or none was seen)
 };
@@ -784,7 +848,7 @@ bool ReadChipDb(std::istream& in, std::string_view source, std::string_view pack
     Reader reader(source, package, db);
     // Nearly all of the file's million lines are skipped, so a line read by line through
     // the stream costs more than the reader's work on it: the file is read in blocks.
-    Feeder feeder(reader, scan == ChipDbScan::HeaderToHeader);
+    Feeder feeder(reader, scan);
     std::vector<char> block(kChipDbBlockBytes);
     bool reading = true;
     while (reading) {

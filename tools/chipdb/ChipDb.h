@@ -111,9 +111,11 @@ bool IsGlobalBufferPin(const ChipDb& db, const Pin& pin);
 /// How the reader passes over a section it keeps nothing of (a routing, net or bit section,
 /// another package's pins). Both read the same database and give the same errors.
 enum class ChipDbScan {
-    HeaderToHeader, ///< jumps to the next line that begins with '.', counting the lines between
-    EveryLine,      ///< cuts every line and looks at its first character: the plain reading
-                    ///< the other is held to by the tests and the fuzz target
+    HeaderToHeader,     ///< jumps to the next line that begins with '.', counting the lines between
+    EveryLine,          ///< cuts every line and looks at its first character: the plain reading
+                        ///< the others are held to by the tests and the fuzz target
+    HeaderToHeaderSse2, ///< the same jumps with the 16-byte vectors every x86-64 has, as on a
+                        ///< processor without AVX2; for the tests, which run on one with it
 };
 
 /// The reader takes its input in blocks of this many bytes; a line may span two. Blocks of
