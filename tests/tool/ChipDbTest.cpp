@@ -244,15 +244,13 @@ TEST(ChipDbReader, GlobalBufferPinsAreThePackagePinsOfTheDataSheets) {
 // and with the narrower scan, for its first package and its last (every .pins before that
 // one passed over): the same device to the last pin's line number.
 TEST(ChipDbReader, InstalledDatabasesReadTheSameFromHeaderToHeaderAsLineByLine) {
-    std::vector<std::string> paths = {VENLOMER_BUNDLED_CHIPDB};
-    for (const char* name : {"384", "1k", "5k", "8k", "u4k", "lm4k"}) {
+    for (const char* name : {"", "384", "1k", "5k", "8k", "u4k", "lm4k"}) {
         const std::string path =
-            std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-" + name + ".txt";
-        if (std::filesystem::exists(path)) {
-            paths.push_back(path);
+            *name == 0 ? std::string(VENLOMER_BUNDLED_CHIPDB)
+                       : std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-" + name + ".txt";
+        if (!std::filesystem::exists(path)) {
+            continue;
         }
-    }
-    for (const std::string& path : paths) {
         ChipDb first;
         std::string error;
         ASSERT_TRUE(VnTool::ReadChipDbFile(path, "", first, error)) << error;
