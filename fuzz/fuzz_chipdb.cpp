@@ -1,7 +1,8 @@
 //===-- fuzz/fuzz_chipdb.cpp - the tool's chip-database reader on any input -----===//
 //
 // A chip database is a file the user points the tool at; whatever it holds, the reader
-// must answer with a device or a reason, never crash, hang or read out of bounds.
+// must answer with a device or a reason, never crash, hang or read out of bounds, and
+// answer the same whether it passes over sections from header to header or line by line.
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
@@ -19,6 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VnTool::ChipDb db;
         std::string error;
         bool ok = VnTool::ReadChipDb(in, "fuzz", package, db, error);
+        // The jumps from header to header must read what reading every line reads.
+        for (VnTool::ChipDbScan scan :
+             {VnTool::ChipDbScan::EveryLine, VnTool::ChipDbScan::HeaderToHeaderSse2}) {
+            std::istringstream again(text);
+            VnTool::ChipDb other;
+            std::string otherError;
+            if (VnTool::ReadChipDb(again, "fuzz", package, other, otherError, scan) != ok ||
+                otherError != error || (ok && !(other == db))) {
+                std::abort();
+            }
+        }
         if (ok) {
             // What the floorplan relies on: every tile inside the grid, every pin on an
             // IO tile of an edge.

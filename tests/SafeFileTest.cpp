@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -351,6 +352,15 @@ TEST_F(SafeFile, TheSizeLimitIsKeptAtOpenAndWhileTheFileGrows) {
     EXPECT_LE(line.size(), 150u);
     EXPECT_TRUE(file.Failed(error));
     EXPECT_NE(error.find("more than the 150 bytes"), std::string::npos) << error;
+    // A read of a megabyte at once goes past the stream's buffer, and past no limit.
+    Port::InputFile block;
+    ASSERT_TRUE(block.Open((m_dir / "data").string(), error, 250)) << error;
+    std::ofstream(m_dir / "data", std::ios::app) << std::string(100, 'f');
+    std::vector<char> bytes(std::size_t{1} << 20);
+    block.Stream().read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_LE(block.Stream().gcount(), 250);
+    EXPECT_TRUE(block.Failed(error));
+    EXPECT_NE(error.find("more than the 250 bytes"), std::string::npos) << error;
 
     // A sparse file costs no disk but has the size of one beyond the default limit.
     { std::ofstream(m_dir / "huge"); }

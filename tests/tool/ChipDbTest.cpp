@@ -5,9 +5,11 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
+#include "Suggest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 namespace {
 
 using VnTool::ChipDb;
+using VnTool::ChipDbScan;
 using VnTool::TileKind;
 
 struct IndependentCounts {
@@ -97,9 +100,21 @@ std::string Tiles(int w, int h) {
     return text;
 }
 
+// Reads `text` as the tool does, passing over skipped sections from header to header, and
+// holds that to the plain reading of every line and to the scan of machines without AVX2:
+// the same verdict, message and device.
 bool Read(const std::string& text, ChipDb& db, std::string& error, std::string_view package = {}) {
     std::istringstream in(text);
-    return VnTool::ReadChipDb(in, "test.txt", package, db, error);
+    const bool ok = VnTool::ReadChipDb(in, "test.txt", package, db, error);
+    for (ChipDbScan scan : {ChipDbScan::EveryLine, ChipDbScan::HeaderToHeaderSse2}) {
+        std::istringstream again(text);
+        ChipDb other;
+        std::string otherError;
+        EXPECT_EQ(VnTool::ReadChipDb(again, "test.txt", package, other, otherError, scan), ok);
+        EXPECT_EQ(otherError, error);
+        EXPECT_TRUE(!ok || other == db) << "two readings differ on a device read whole";
+    }
+    return ok;
 }
 
 TEST(ChipDbReader, BundledDeviceMatchesAnIndependentCountForEveryPackage) {
@@ -225,6 +240,81 @@ TEST(ChipDbReader, GlobalBufferPinsAreThePackagePinsOfTheDataSheets) {
     }
 }
 
+// Every installed database and the bundled one, read as the tool reads a file, line by line
+// and with the narrower scan, for its first package and its last (every .pins before that
+// one passed over): the same device to the last pin's line number.
+TEST(ChipDbReader, InstalledDatabasesReadTheSameFromHeaderToHeaderAsLineByLine) {
+    for (const char* name : {"", "384", "1k", "5k", "8k", "u4k", "lm4k"}) {
+        const std::string path =
+            *name == 0 ? std::string(VENLOMER_BUNDLED_CHIPDB)
+                       : std::string(VENLOMER_SYSTEM_CHIPDB_DIR) + "/chipdb-" + name + ".txt";
+        if (!std::filesystem::exists(path)) {
+            continue;
+        }
+        ChipDb first;
+        std::string error;
+        ASSERT_TRUE(VnTool::ReadChipDbFile(path, "", first, error)) << error;
+        for (const std::string& package : {first.packages.front(), first.packages.back()}) {
+            SCOPED_TRACE(path + " " + package);
+            ChipDb fast;
+            ASSERT_TRUE(VnTool::ReadChipDbFile(path, package, fast, error)) << error;
+            for (ChipDbScan scan : {ChipDbScan::EveryLine, ChipDbScan::HeaderToHeaderSse2}) {
+                std::ifstream in(path, std::ios::binary);
+                ChipDb other;
+                ASSERT_TRUE(VnTool::ReadChipDb(in, path, package, other, error, scan)) << error;
+                EXPECT_FALSE(other.pins.empty());
+                EXPECT_TRUE(fast == other);
+            }
+        }
+    }
+}
+
+std::size_t LineOf(const std::string& text, std::string_view line) {
+    const auto at = static_cast<std::ptrdiff_t>(text.find(line));
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+// Where no installed file has them: the sections a check needs after the routing bulk,
+// body lines that hold the section marker, bulk headers with a tab, a CR or nothing after
+// the name, and the wanted package last in the file.
+TEST(ChipDbReader, WantedSectionsAreFoundAfterSkippedOnes) {
+    const std::string text =
+        ".device t 4 3 0\n.net 0\n1 1 span4_horz_0\n 2 1 .net\n.net\n.buffer 1 1 2 B0[1]\r\n"
+        "0001 sp4.x\n.routing\t1 1 2 B0[2]\n.pins q\nA 1 2 1\n.gbufpin\n3 1 1 0\n"
+        ".extra_cell 0 1 PLL\nLOCKED p\nPLLOUT_A 1 0 0\n" +
+        Tiles(4, 3) + ".net 1\n3 1 span12_vert_0\n.pins p\nA 1 2 0\nB 3 1 1\n";
+    ChipDb db;
+    std::string error;
+    ASSERT_TRUE(Read(text, db, error, "p")) << error;
+    ASSERT_EQ(db.pins.size(), 2u);
+    EXPECT_EQ(db.pins[1].line, LineOf(text, "B 3 1 1"));
+    EXPECT_EQ(db.globalBufferPins.size(), 1u);
+    ASSERT_EQ(db.hardBlockPads.size(), 1u);
+    EXPECT_TRUE(db.hardBlockPads[0].lockedInPackage);
+}
+
+// The reader takes its input in blocks and scans them in windows: a header, a CR LF or a
+// pin line falling across the end of either reads as it does inside one.
+TEST(ChipDbReader, ALineAcrossTwoBlocksIsReadAsOne) {
+    const std::string tail = ".buffer 1 1 2 B0[1]\r\n01 3\r\n.pins p\nA 1 3 0\nB 4 1 1\n" +
+                             Tiles(5, 4) + ".routing 1 1 2 B0[2]\n";
+    std::string bulk = ".device t 5 4 0\n.net 1\n";
+    while (bulk.size() < VnTool::kChipDbBlockBytes) {
+        bulk += "1 1 span4_horz_0\n";
+    }
+    for (std::size_t into = 1; into <= 170; ++into) {
+        SCOPED_TRACE(into);
+        std::string text = bulk.substr(0, VnTool::kChipDbBlockBytes - into);
+        text.back() = '\n';
+        text += tail;
+        ChipDb db;
+        std::string error;
+        ASSERT_TRUE(Read(text, db, error, "p")) << error;
+        ASSERT_EQ(db.pins.size(), 2u);
+        EXPECT_EQ(db.pins[1].line, LineOf(text, "B 4 1 1"));
+    }
+}
+
 struct Malformed {
     const char* text;
     const char* where; // expected prefix "test.txt:N:" or the whole-file reason
@@ -272,6 +362,16 @@ TEST(ChipDbReader, MalformedInputIsRefusedWithTheLine) {
         {".device a 4 4 0\n.pins p\nA1 1 2 0\n.io_tile 1 2\n", "test.txt:3:", "on no edge"},
         {".device a 4 4 0\n.gbufpin\n0 1 0\n", "test.txt:3:", ".gbufpin line wants"},
         {".device a 4 4 0\n.gbufpin\n0 9 0 1\n", "test.txt:3:", "outside the device"},
+        // After skipped sections, the line named is still the line of the file.
+        {".device a 4 4 0\n.net 1\n1 2 x\n.nett 3\n01 y\n.buffer 1 1 2 B\n",
+         "test.txt:4:", "unknown section .nett"},
+        {".device a 4 4 0\n.net 1\n 1 .net\n.routing\t1\n.pins p\nA1 0 1 2\n",
+         "test.txt:6:", "blocks 0 and 1"},
+        {".device a 4 4 0\n.net 1\n.buffer\r\n..\n", "test.txt:4:", "unknown section .."},
+        {".device a 4 4 0\n.io_tile 0 1\n.buffer 1\n1\n\n",
+         "test.txt:5:", "ends with 1 of the 12 tiles"},
+        {".device a 2 2 0\n.net 1\n1 2 sp4\n.buffer 1 1 2", "test.txt:4:", "cut short"},
+        {".device a 2 2 0\n.net 1\n1 2 sp4\n\r", "test.txt:4:", "cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -281,6 +381,22 @@ TEST(ChipDbReader, MalformedInputIsRefusedWithTheLine) {
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
         EXPECT_NE(error.find(c.why), std::string::npos) << error;
     }
+}
+
+// A hint's distance is given up past a third of the word and past the nearest name so far.
+TEST(Suggest, TheNearestNameWithinAThirdOfTheWordIsOffered) {
+    const std::vector<std::string> ports = {"led[0]", "led[1]", "uart_tx", "uart_rx"};
+    EXPECT_EQ(VnTool::ClosestName("lde[0]", ports), "led[0]");    // neighbours swapped
+    EXPECT_EQ(VnTool::ClosestName("LED_1", ports), "led[1]");     // case and index spelling
+    EXPECT_EQ(VnTool::ClosestName("uart_xx", ports), "uart_tx");  // the first of two as near
+    EXPECT_EQ(VnTool::ClosestName("uaxyt_tx", ports), "uart_tx"); // two edits in eight letters
+    EXPECT_EQ(VnTool::ClosestName("uxyzt_tx", ports), "");        // three
+    EXPECT_EQ(VnTool::ClosestName("led[0]", ports), "led[1]");    // never the word itself
+    // Names too long for the distance's rows on the stack, at the limit and one past it.
+    const std::string word(64, 'a');
+    const std::string atLimit = word + std::string(21, 'b');
+    EXPECT_EQ(VnTool::ClosestName(word, {atLimit + "b", atLimit}), atLimit);
+    EXPECT_EQ(VnTool::ClosestName(word, {atLimit + "b"}), "");
 }
 
 } // namespace

@@ -6,12 +6,23 @@
 #include "Port/SafeFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace VnTool {
 
@@ -198,6 +209,11 @@ public:
     // Called once the stream has ended: a last line without its line end is the mark of
     // a file cut short in the middle of a line.
     void CutShort() { m_cutShort = true; }
+
+    // In a section the reader keeps nothing of, a line matters only if it begins with '.':
+    // the next section's header. The lines before it need only be counted.
+    bool Skipping() const { return m_section == Section::Skipped; }
+    void PassLines(std::size_t lines) { m_line += lines; }
 
 private:
     static std::string Join(const std::vector<std::string>& names) {
@@ -485,6 +501,265 @@ private:
     std::unordered_map<std::size_t, std::string> m_blockOwners; // IO block → pin name
 };
 
+// The sections that make up the bulk of every file: a .buffer and a .routing for every
+// switch, a .net for every wire. In a run of skipped sections their headers change nothing
+// but the line count, so the scan passes over them too, without handing them to Header().
+constexpr std::string_view kBulkSections[] = {".net", ".buffer", ".routing"};
+constexpr std::size_t kLongestBulkHeader = 9; // ".routing" and the blank after it
+
+// A bulk header's name as the first bytes of a little-endian word, and which bytes it fills.
+struct BulkName {
+    std::uint64_t word = 0;
+    std::uint64_t mask = 0;
+    std::size_t size = 0;
+};
+
+constexpr BulkName NameWord(std::string_view name) {
+    BulkName bulk;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        bulk.word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+        bulk.mask |= std::uint64_t{0xff} << (8 * i);
+    }
+    bulk.size = name.size();
+    return bulk;
+}
+
+constexpr BulkName kBulkNames[] = {NameWord(kBulkSections[0]), NameWord(kBulkSections[1]),
+                                   NameWord(kBulkSections[2])};
+
+constexpr bool BulkSectionsAreSkipped() {
+    for (std::string_view bulk : kBulkSections) {
+        if (std::find(std::begin(kSkippedSections), std::end(kSkippedSections), bulk) ==
+                std::end(kSkippedSections) ||
+            bulk.size() + 1 > kLongestBulkHeader || bulk.size() > sizeof(std::uint64_t)) {
+            return false;
+        }
+    }
+    return std::size(kBulkNames) == std::size(kBulkSections);
+}
+static_assert(BulkSectionsAreSkipped(), "a bulk section is one the reader skips");
+
+// Whether the line at `head`, which begins with '.' and has at least kLongestBulkHeader
+// bytes, is the header of a bulk section: its name and then a blank, as Header() cuts the
+// first word. Without a branch per name: the three alternate all through the file, and a
+// guess at which comes next would miss on most headers.
+inline bool IsBulkHeaderAt(const char* head) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, head, sizeof word);
+    } else {
+        for (std::size_t i = 0; i < sizeof word; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(head[i])} << (8 * i);
+        }
+    }
+    const auto is = [word, head](const BulkName& name) {
+        const char after = head[name.size];
+        return ((word & name.mask) == name.word) & ((after == ' ') | (after == '\t'));
+    };
+    return is(kBulkNames[0]) | is(kBulkNames[1]) | is(kBulkNames[2]);
+}
+
+#if defined(__SSE2__)
+// The line ends counted per byte lane in `lanes`.
+std::size_t SumOfLanes(__m128i lanes) {
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+
+// The bytes of 64 equal to `c`, one bit each, from the first byte up.
+inline std::uint64_t ByteMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128i wanted) {
+    const auto bits = [wanted](__m128i part) {
+        return std::uint64_t{
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, wanted)))};
+    };
+    return bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VENLOMER_CHIPDB_AVX2 1
+// The windows of FindHeader, 64 bytes in two halves where the processor has AVX2, which
+// takes a third less time over the bulk: from `i`, as far as windows fit; the place of
+// the first header that is no bulk header, or npos with `i` after the last window.
+[[gnu::target("avx2,popcnt")]] std::size_t FindHeaderWide(std::string_view text, bool afterLineEnd,
+                                                          std::size_t& i, std::size_t& ends) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    const __m256i dot = _mm256_set1_epi8('.');
+    std::uint64_t lineStart = afterLineEnd ? 1 : 0;
+    for (; i + 64 + kLongestBulkHeader <= text.size(); i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+        const __m256i high =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i + 32));
+        const std::uint64_t feeds =
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feed)))} |
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feed)))}
+                << 32;
+        const std::uint64_t dots =
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, dot)))} |
+            std::uint64_t{
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, dot)))}
+                << 32;
+        for (std::uint64_t heads = dots & (feeds << 1 | lineStart); heads != 0;
+             heads &= heads - 1) {
+            const int into = std::countr_zero(heads);
+            if (!IsBulkHeaderAt(text.data() + i + into)) {
+                ends += static_cast<std::size_t>(
+                    std::popcount(feeds & ((std::uint64_t{1} << into) - 1)));
+                return i + static_cast<std::size_t>(into);
+            }
+        }
+        lineStart = feeds >> 63;
+        ends += static_cast<std::size_t>(std::popcount(feeds));
+    }
+    return std::string_view::npos;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    return has;
+}
+#endif
+
+// Where in `text` the first line that begins with '.' and is no bulk header starts, or
+// text.size() when none does; `afterLineEnd` says whether the byte before `text` ends a
+// line (or there is none); `wide` lets it take AVX2 where the processor has it. `ends` gains
+// the line ends before that place.
+// Kept whole: the vector loops and the plain one they hand the tail to are one scan.
+std::size_t FindHeader(std::string_view text, bool afterLineEnd, [[maybe_unused]] bool wide,
+                       std::size_t& ends) {
+    std::size_t i = 0;
+#if defined(VENLOMER_CHIPDB_AVX2)
+    if (wide && HasAvx2()) {
+        const std::size_t at = FindHeaderWide(text, afterLineEnd, i, ends);
+        if (at != std::string_view::npos) {
+            return at;
+        }
+        afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
+    }
+#endif
+#if defined(__SSE2__)
+    // Nearly every byte of the file passes here, 64 at a time: the lines that begin with
+    // '.' are found as masks of the dots and line ends, the line ends counted in byte
+    // lanes, emptied before they can overflow. A window stops short of the end by a
+    // header's length, so each header in it can be looked at whole.
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i dot = _mm_set1_epi8('.');
+    __m128i lanes = _mm_setzero_si128();
+    std::uint64_t lineStart = afterLineEnd ? 1 : 0;
+    unsigned rounds = 0;
+    for (; i + 64 + kLongestBulkHeader <= text.size(); i += 64) {
+        const char* at64 = text.data() + i;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64 + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64 + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at64 + 48));
+        const std::uint64_t feeds = ByteMask(a, b, c, d, feed);
+        for (std::uint64_t heads = ByteMask(a, b, c, d, dot) & (feeds << 1 | lineStart); heads != 0;
+             heads &= heads - 1) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(heads));
+            if (!IsBulkHeaderAt(text.data() + at)) {
+                ends +=
+                    SumOfLanes(lanes) +
+                    static_cast<std::size_t>(std::count(text.data() + i, text.data() + at, '\n'));
+                return at;
+            }
+        }
+        lineStart = feeds >> 63;
+        // The compare's all-ones is minus one in each lane.
+        lanes = _mm_sub_epi8(
+            lanes, _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(a, feed), _mm_cmpeq_epi8(b, feed)),
+                                _mm_add_epi8(_mm_cmpeq_epi8(c, feed), _mm_cmpeq_epi8(d, feed))));
+        // Each round adds at most four to a lane.
+        if (++rounds == 63) {
+            ends += SumOfLanes(lanes);
+            lanes = _mm_setzero_si128();
+            rounds = 0;
+        }
+    }
+    ends += SumOfLanes(lanes);
+    afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
+#endif
+    // The last bytes of a block, short inputs, and machines without SSE2.
+    for (; i < text.size(); ++i) {
+        if (text[i] == '.' && (i == 0 ? afterLineEnd : text[i - 1] == '\n') &&
+            (text.size() - i < kLongestBulkHeader || !IsBulkHeaderAt(text.data() + i))) {
+            return i;
+        }
+        ends += text[i] == '\n' ? 1 : 0;
+    }
+    return text.size();
+}
+
+// Hands the reader the lines of its input as blocks of it arrive. A line may begin in one
+// block and end in the next. In a section the reader keeps nothing of, the lines up to the
+// next header are passed over with FindHeader unless `scan` says to cut them one by one.
+class Feeder {
+public:
+    Feeder(Reader& reader, ChipDbScan scan)
+        : m_reader(reader), m_skipBodies(scan != ChipDbScan::EveryLine),
+          m_wide(scan == ChipDbScan::HeaderToHeader) {}
+
+    // False once the reader has refused a line: nothing after it is read.
+    bool Block(std::string_view rest) {
+        while (!rest.empty()) {
+            if (m_skipBodies && m_carried.empty() && m_reader.Skipping()) {
+                std::size_t ends = 0;
+                const std::size_t at = FindHeader(rest, m_afterLineEnd, m_wide, ends);
+                m_reader.PassLines(ends);
+                if (at == rest.size()) {
+                    m_afterLineEnd = rest.back() == '\n';
+                    return true;
+                }
+                rest.remove_prefix(at);
+            }
+            const std::size_t feed = rest.find('\n');
+            if (feed == std::string_view::npos) {
+                m_carried.append(rest);
+                m_afterLineEnd = false;
+                return true;
+            }
+            bool taken = true;
+            if (m_carried.empty()) {
+                taken = m_reader.Line(rest.substr(0, feed));
+            } else {
+                m_carried.append(rest.substr(0, feed));
+                taken = m_reader.Line(m_carried);
+                m_carried.clear();
+            }
+            rest.remove_prefix(feed + 1);
+            m_afterLineEnd = true;
+            if (!taken) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // At the end of the input: a last line without its line end, whether it was carried to
+    // be read or passed over, is the mark of a file cut short.
+    void End() {
+        if (!m_carried.empty()) {
+            if (m_reader.Line(m_carried)) {
+                m_reader.CutShort();
+            }
+        } else if (!m_afterLineEnd) {
+            m_reader.PassLines(1);
+            m_reader.CutShort();
+        }
+    }
+
+private:
+    Reader& m_reader;
+    bool m_skipBodies;
+    bool m_wide;                // AVX2 where the processor has it
+    std::string m_carried;      // a line begun in the block before, to be read whole
+    bool m_afterLineEnd = true; // the last byte seen ends a line (or none was seen)
+};
+
 } // namespace
 
 const char* TileKindName(TileKind kind) {
@@ -568,36 +843,24 @@ int IoBankOf(int x, int y, int width, int height) {
 }
 
 bool ReadChipDb(std::istream& in, std::string_view source, std::string_view package, ChipDb& db,
-                std::string& error) {
+                std::string& error, ChipDbScan scan) {
     db = ChipDb{};
     Reader reader(source, package, db);
-    // Nearly all of the file's million lines are skipped at their first character, so a
-    // line read by line through the stream costs more than the reader's work on it: the
-    // file is read in blocks and cut into lines here.
-    std::vector<char> block(std::size_t{1} << 20);
-    std::string carried; // a line begun in the block before
+    // Nearly all of the file's million lines are skipped, so a line read by line through
+    // the stream costs more than the reader's work on it: the file is read in blocks.
+    Feeder feeder(reader, scan);
+    std::vector<char> block(kChipDbBlockBytes);
     bool reading = true;
     while (reading) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         if (in.gcount() <= 0) {
             break;
         }
-        std::string_view rest(block.data(), static_cast<std::size_t>(in.gcount()));
-        for (std::size_t feed = rest.find('\n'); reading && feed != std::string_view::npos;
-             feed = rest.find('\n')) {
-            if (carried.empty()) {
-                reading = reader.Line(rest.substr(0, feed));
-            } else {
-                carried.append(rest.substr(0, feed));
-                reading = reader.Line(carried);
-                carried.clear();
-            }
-            rest.remove_prefix(feed + 1);
-        }
-        carried.append(rest);
+        reading =
+            feeder.Block(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())));
     }
-    if (reading && !carried.empty() && reader.Line(carried)) {
-        reader.CutShort();
+    if (reading) {
+        feeder.End();
     }
     if (in.bad()) {
         error = std::string(source) + ": read error";

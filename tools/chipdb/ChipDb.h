@@ -4,8 +4,8 @@
 // The tool draws devices described in the text chip databases of the Debian package
 // fpga-icestorm-chipdb. Of such a file we need only the device size, the tiles and the
 // pins of one package; the routing and bit sections that make up nearly all of its bulk
-// are passed over without being stored, so the largest device reads in a fraction of a
-// second.
+// are passed over from section header to section header, their lines counted but never
+// cut or looked at, wherever in the file they stand.
 //
 //   VnTool::ChipDb db;
 //   std::string error;
@@ -35,6 +35,7 @@ struct Tile {
     TileKind kind = TileKind::Logic;
     int x = 0;
     int y = 0;
+    bool operator==(const Tile&) const = default;
 };
 
 struct Pin {
@@ -44,6 +45,7 @@ struct Pin {
     int pio = 0;   ///< IO block inside that tile
     int bank = -1; ///< IO bank, see IoBankOf
     std::size_t line = 0;
+    bool operator==(const Pin&) const = default;
 };
 
 /// An IO block that drives a global network directly when used as an input (the
@@ -53,6 +55,7 @@ struct GlobalBufferPin {
     int y = 0;
     int pio = 0;
     int network = 0; ///< the global network it drives
+    bool operator==(const GlobalBufferPin&) const = default;
 };
 
 /// An IO block a hard block of the device is wired to (from the .extra_cell sections):
@@ -69,6 +72,7 @@ struct HardBlockPad {
     int y = 0;
     int pio = 0;
     bool lockedInPackage = false; ///< the PLL is not bonded out in the package read
+    bool operator==(const HardBlockPad&) const = default;
 };
 
 struct ChipDb {
@@ -81,6 +85,7 @@ struct ChipDb {
     std::vector<Pin> pins;                         ///< in file order
     std::vector<GlobalBufferPin> globalBufferPins; ///< in file order, of every package
     std::vector<HardBlockPad> hardBlockPads;       ///< in file order
+    bool operator==(const ChipDb&) const = default;
 };
 
 /// The pin of `db`'s package bonded to the IO block of `pad`; null when the package has
@@ -103,12 +108,27 @@ int IoBankOf(int x, int y, int width, int height);
 /// Whether `pin` is bonded to an IO block of the .gbufpin section.
 bool IsGlobalBufferPin(const ChipDb& db, const Pin& pin);
 
+/// How the reader passes over a section it keeps nothing of (a routing, net or bit section,
+/// another package's pins). Both read the same database and give the same errors.
+enum class ChipDbScan {
+    HeaderToHeader,     ///< jumps to the next line that begins with '.', counting the lines between
+    EveryLine,          ///< cuts every line and looks at its first character: the plain reading
+                        ///< the others are held to by the tests and the fuzz target
+    HeaderToHeaderSse2, ///< the same jumps with the 16-byte vectors every x86-64 has, as on a
+                        ///< processor without AVX2; for the tests, which run on one with it
+};
+
+/// The reader takes its input in blocks of this many bytes; a line may span two. Blocks of
+/// the size of the input stream's own buffer cost a third of the time larger ones do, as
+/// the kernel copies into memory that stays in the cache.
+inline constexpr std::size_t kChipDbBlockBytes = std::size_t{64} << 10;
+
 /// Reads a chip database from a stream. `package` names the package whose pins are kept;
 /// empty takes the first package of the file. `source` names the input in messages.
 /// Returns false with a one-line reason in `error` on malformed input or when the
 /// package is not in the file; `db` is then unspecified.
 bool ReadChipDb(std::istream& in, std::string_view source, std::string_view package, ChipDb& db,
-                std::string& error);
+                std::string& error, ChipDbScan scan = ChipDbScan::HeaderToHeader);
 
 /// The same from a file ("-" for standard input); also fails when the file cannot be
 /// opened, is no regular file or is larger than Port::kMaxInputBytes.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace VnTool {
 
@@ -22,44 +24,49 @@ std::string FoldedName(std::string_view word) {
 
 namespace {
 
-// The three rows of Distance, kept by the caller: one word is compared with thousands of
-// names, and a row allocated per name cost more than the comparison.
-struct Rows {
-    std::vector<std::size_t> before;
-    std::vector<std::size_t> previous;
-    std::vector<std::size_t> current;
-};
-
-// Edit distance with swaps of neighbours, given up once it exceeds `limit`.
-std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit, Rows& rows) {
+// Edit distance with swaps of neighbours, given up once it exceeds `limit` (limit + 1 is
+// returned then). A hint compares one word with every line of a board file, so a
+// comparison costs no allocation for a name of ordinary length, and stops at the first row
+// of the table past the limit: no later row can come back under it.
+std::size_t Distance(std::string_view a, std::string_view b, std::size_t limit) {
     std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap > limit) {
         return limit + 1;
     }
-    if (rows.current.size() < b.size() + 1) {
-        for (auto* row : {&rows.before, &rows.previous, &rows.current}) {
-            row->resize(b.size() + 1);
-        }
+    constexpr std::size_t kOnStack = 96;
+    const std::size_t width = b.size() + 1;
+    // Left unset: each row is written before it is read.
+    std::array<std::size_t, 3 * kOnStack> stack;
+    std::vector<std::size_t> heap;
+    std::size_t* rows = stack.data();
+    if (width > kOnStack) {
+        heap.resize(3 * width);
+        rows = heap.data();
     }
-    auto& before = rows.before;
-    auto& previous = rows.previous;
-    auto& current = rows.current;
+    std::size_t* before = rows;
+    std::size_t* previous = rows + width;
+    std::size_t* current = rows + 2 * width;
     for (std::size_t j = 0; j <= b.size(); ++j) {
         previous[j] = j;
     }
     for (std::size_t i = 1; i <= a.size(); ++i) {
         current[0] = i;
+        std::size_t least = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
             std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
             current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
                 current[j] = std::min(current[j], before[j - 2] + 1);
             }
+            least = std::min(least, current[j]);
         }
-        before.swap(previous);
-        previous.swap(current);
+        if (least > limit) {
+            return limit + 1;
+        }
+        std::swap(before, previous);
+        std::swap(previous, current);
     }
-    return previous[b.size()];
+    return std::min(previous[b.size()], limit + 1);
 }
 
 // A bound from below on Distance(a, b) from the letters alone: every edit takes at most
@@ -95,20 +102,22 @@ long ClosestFoldedIndex(std::string_view word, const std::vector<std::string>& f
     const std::size_t limit = std::max<std::size_t>(1, word.size() / 3);
     long best = -1;
     std::size_t bestDistance = limit + 1;
-    Rows rows;
     std::array<int, 256> letters{};
     for (char c : normal) {
         ++letters[static_cast<unsigned char>(c)];
     }
     for (std::size_t i = 0; i < folded.size(); ++i) {
-        // Only a nearer name than the best so far counts.
+        // Only a nearer name than the best so far can change the answer.
         if (LetterBound(normal.size(), folded[i], letters) >= bestDistance) {
             continue;
         }
-        std::size_t d = Distance(normal, folded[i], limit, rows);
+        std::size_t d = Distance(normal, folded[i], bestDistance - 1);
         if (d < bestDistance) {
             best = static_cast<long>(i);
             bestDistance = d;
+        }
+        if (bestDistance == 0) {
+            break;
         }
     }
     return best;

@@ -458,30 +458,64 @@ protected:
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
         }
-        if (overLimit || readError != 0) {
-            return traits_type::eof();
-        }
-        ssize_t got = 0;
-        do {
-            got = ::read(m_fd, m_buffer, sizeof m_buffer);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            readError = errno;
-            return traits_type::eof();
-        }
+        const std::size_t got = Fill(m_buffer, sizeof m_buffer);
         if (got == 0) {
-            return traits_type::eof();
-        }
-        m_total += static_cast<std::uint64_t>(got);
-        if (m_total > m_limit) {
-            overLimit = true;
             return traits_type::eof();
         }
         setg(m_buffer, m_buffer, m_buffer + got);
         return traits_type::to_int_type(*gptr());
     }
 
+    // A read of at least a buffer's worth goes from the file straight into the caller's
+    // memory: a reader that takes a large file in blocks of a megabyte would otherwise pay
+    // for a second copy of every byte.
+    std::streamsize xsgetn(char* out, std::streamsize count) override {
+        std::streamsize done = 0;
+        while (done < count) {
+            const std::streamsize buffered = egptr() - gptr();
+            if (buffered > 0) {
+                const std::streamsize part = std::min(buffered, count - done);
+                std::memcpy(out + done, gptr(), static_cast<std::size_t>(part));
+                gbump(static_cast<int>(part));
+                done += part;
+            } else if (count - done < static_cast<std::streamsize>(sizeof m_buffer)) {
+                if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+                    break;
+                }
+            } else {
+                const std::size_t got = Fill(out + done, static_cast<std::size_t>(count - done));
+                if (got == 0) {
+                    break;
+                }
+                done += static_cast<std::streamsize>(got);
+            }
+        }
+        return done;
+    }
+
 private:
+    // One read into `to`: the bytes read, or 0 at the end, an error or the limit. A read that
+    // passes the limit is dropped whole, so what the reader saw stops short of it.
+    std::size_t Fill(char* to, std::size_t most) {
+        if (overLimit || readError != 0) {
+            return 0;
+        }
+        ssize_t got = 0;
+        do {
+            got = ::read(m_fd, to, most);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            readError = errno;
+            return 0;
+        }
+        m_total += static_cast<std::uint64_t>(got);
+        if (m_total > m_limit) {
+            overLimit = true;
+            return 0;
+        }
+        return static_cast<std::size_t>(got);
+    }
+
     int m_fd;
     std::uint64_t m_limit;
     std::uint64_t m_total = 0;
