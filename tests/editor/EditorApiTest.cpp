@@ -390,7 +390,8 @@ TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {
     EXPECT_LT(at("9"), at("11"));
     // clk is a clock: the pins that drive a global buffer suit it, the others do not.
     std::set<std::string> gbuf;
-    for (const json& pin : Get("/api/device")["pins"]) {
+    const json device = Get("/api/device"); // held: a loop over a temporary's member would dangle
+    for (const json& pin : device["pins"]) {
         if (pin["gbuf"] == true) {
             gbuf.insert(pin["name"].get<std::string>());
         }
