@@ -624,24 +624,12 @@ bool HasAvx2() {
 }
 #endif
 
-// Where in `text` the first line that begins with '.' and is no bulk header starts, or
-// text.size() when none does; `afterLineEnd` says whether the byte before `text` ends a
-// line (or there is none); `wide` lets it take AVX2 where the processor has it. `ends` gains
-// the line ends before that place.
-// Kept whole: the vector loops and the plain one they hand the tail to are one scan.
-std::size_t FindHeader(std::string_view text, bool afterLineEnd, [[maybe_unused]] bool wide,
-                       std::size_t& ends) {
-    std::size_t i = 0;
-#if defined(VENLOMER_CHIPDB_AVX2)
-    if (wide && HasAvx2()) {
-        const std::size_t at = FindHeaderWide(text, afterLineEnd, i, ends);
-        if (at != std::string_view::npos) {
-            return at;
-        }
-        afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
-    }
-#endif
 #if defined(__SSE2__)
+// The windows of FindHeader in 16-byte vectors, which every x86-64 processor has: from `i`,
+// as far as windows fit; the place of the first header that is no bulk header, or npos
+// with `i` after the last window.
+std::size_t FindHeaderSse2(std::string_view text, bool afterLineEnd, std::size_t& i,
+                           std::size_t& ends) {
     // Nearly every byte of the file passes here, 64 at a time: the lines that begin with
     // '.' are found as masks of the dots and line ends, the line ends counted in byte
     // lanes, emptied before they can overflow. A window stops short of the end by a
@@ -681,7 +669,34 @@ std::size_t FindHeader(std::string_view text, bool afterLineEnd, [[maybe_unused]
         }
     }
     ends += SumOfLanes(lanes);
-    afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
+    return std::string_view::npos;
+}
+#endif
+
+// Where in `text` the first line that begins with '.' and is no bulk header starts, or
+// text.size() when none does; `afterLineEnd` says whether the byte before `text` ends a
+// line (or there is none); `wide` lets it take AVX2 where the processor has it. `ends` gains
+// the line ends before that place.
+std::size_t FindHeader(std::string_view text, bool afterLineEnd, [[maybe_unused]] bool wide,
+                       std::size_t& ends) {
+    std::size_t i = 0;
+#if defined(VENLOMER_CHIPDB_AVX2)
+    if (wide && HasAvx2()) {
+        const std::size_t at = FindHeaderWide(text, afterLineEnd, i, ends);
+        if (at != std::string_view::npos) {
+            return at;
+        }
+        afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
+    }
+#endif
+#if defined(__SSE2__)
+    {
+        const std::size_t at = FindHeaderSse2(text, afterLineEnd, i, ends);
+        if (at != std::string_view::npos) {
+            return at;
+        }
+        afterLineEnd = i == 0 ? afterLineEnd : text[i - 1] == '\n';
+    }
 #endif
     // The last bytes of a block, short inputs, and machines without SSE2.
     for (; i < text.size(); ++i) {
