@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 using BoardTest::DataFile;
 using VnTest::Contains;
 using VnTest::Quote;
+using VnTest::ReadFile;
 using VnTest::Result;
-using VnTest::Slurp;
-using VnTest::WriteBytes;
+using VnTest::WriteFile;
 
 class BoardProcess : public VnTest::ScratchTest {
 protected:
@@ -53,7 +53,7 @@ protected:
                            Quote((m_dir / "top.asc").string()) + " >" + Quote(logFile.string()) +
                            " 2>&1";
         int raw = std::system(line.c_str());
-        log = Slurp(logFile);
+        log = ReadFile(logFile);
         bels = VnTest::ConstrainedBels(log);
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -68,13 +68,13 @@ const std::map<std::string, std::string> kPlan = {
     {"led[0]", "99"}, {"led[1]", "98"}, {"led[2]", "97"}, {"led[3]", "96"}, {"lcd_d0", "112"}};
 
 TEST_F(BoardProcess, NextpnrPlacesABoardFilesPlanExactlyAsPlanned) {
-    WriteBytes(m_pcf, "# timing\nset_frequency clk 12\n");
+    WriteFile(m_pcf, "# timing\nset_frequency clk 12\n");
     Result r = Run("from-board", {"--board", DataFile("board1k-kicad8.kicad_pcb")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out, "FPGA U1 (iCE40HX1K-TQ144)")) << r.out;
     EXPECT_TRUE(Contains(r.out, "Ports with no net (1):\n  spare\n")) << r.out;
     EXPECT_TRUE(Contains(r.out, "101 /SPARE_IO")) << r.out;
-    std::string pcf = Slurp(m_pcf);
+    std::string pcf = ReadFile(m_pcf);
     EXPECT_EQ(pcf.rfind("# timing\nset_frequency clk 12\n", 0), 0u) << pcf;
 
     // The port the board has no net for is the user's to place; --auto gives it a free pin.
@@ -90,25 +90,25 @@ TEST_F(BoardProcess, NextpnrPlacesABoardFilesPlanExactlyAsPlanned) {
 
 TEST_F(BoardProcess, ADisagreeingConstraintFileWaitsForPrefer) {
     const std::string before = "set_io clk 20 # moved by hand\nset_io led[0] 99\n";
-    WriteBytes(m_pcf, before);
+    WriteFile(m_pcf, before);
     std::vector<std::string> board = {"--board", DataFile("board1k-kicad5.net")};
     Result r = Run("from-board", board);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out, "port clk: " + m_pcf + " puts it on 20, the board on 21")) << r.out;
     EXPECT_TRUE(Contains(r.err, "--prefer board|file decides")) << r.err;
-    EXPECT_EQ(Slurp(m_pcf), before);
+    EXPECT_EQ(ReadFile(m_pcf), before);
 
     board.insert(board.end(), {"--prefer", "file"});
     r = Run("from-board", board);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Slurp(m_pcf).rfind(before, 0), 0u) << Slurp(m_pcf);
+    EXPECT_EQ(ReadFile(m_pcf).rfind(before, 0), 0u) << ReadFile(m_pcf);
 
-    WriteBytes(m_pcf, before);
+    WriteFile(m_pcf, before);
     board.back() = "board";
     r = Run("from-board", board);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Slurp(m_pcf).rfind("set_io clk 21 # moved by hand\nset_io led[0] 99\n", 0), 0u)
-        << Slurp(m_pcf);
+    EXPECT_EQ(ReadFile(m_pcf).rfind("set_io clk 21 # moved by hand\nset_io led[0] 99\n", 0), 0u)
+        << ReadFile(m_pcf);
 
     board.back() = "both";
     EXPECT_EQ(Run("from-board", board).status, 2);
@@ -118,19 +118,19 @@ TEST_F(BoardProcess, ABoardsOtherNamesForAPadAreNoDisagreement) {
     // A board-wide file names pads under ports the design lacks; those lines hold no pin,
     // so the board's plan goes over them and keeps them.
     const std::string before = "set_io --warn-no-port CLK_12M 21\nset_io -nowarn LED_RED 99\n";
-    WriteBytes(m_pcf, before);
+    WriteFile(m_pcf, before);
     Result r = Run("from-board", {"--board", DataFile("board1k-kicad5.net")});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(Contains(r.out, "Disagreements")) << r.out;
-    const std::string after = Slurp(m_pcf);
+    const std::string after = ReadFile(m_pcf);
     EXPECT_EQ(after.rfind(before, 0), 0u) << after;
     EXPECT_TRUE(Contains(after, "set_io clk 21")) << after;
 }
 
 TEST_F(BoardProcess, AStaleNetlistIsCaughtAgainstItsBoard) {
-    std::string stale = Slurp(DataFile("board1k-kicad6.net"));
+    std::string stale = ReadFile(DataFile("board1k-kicad6.net"));
     stale.replace(stale.find("(pin \"99\")"), 10, "(pin \"95\")");
-    WriteBytes(m_dir / "stale.net", stale);
+    WriteFile(m_dir / "stale.net", stale);
     Result r = Run("from-board", {"--board", (m_dir / "stale.net").string(), "--board",
                                   DataFile("board1k-kicad8.kicad_pcb")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -148,7 +148,7 @@ TEST_F(BoardProcess, CsvOutAndBackIn) {
     ASSERT_EQ(Run("from-board", {"--board", DataFile("board1k-kicad6.kicad_pcb")}).status, 0);
     Result r = Run("export", {"--csv", "plan.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::string csv = Slurp(m_dir / "plan.csv");
+    std::string csv = ReadFile(m_dir / "plan.csv");
     EXPECT_TRUE(Contains(csv, "\r\nclk,input,21,3,0,8,1,yes,,SB_LVCMOS,22,\r\n")) << csv;
 
     // The plan's own table back in is the unit test's round trip; on standard output here.
@@ -158,12 +158,12 @@ TEST_F(BoardProcess, CsvOutAndBackIn) {
 
     // A board designer's list of pins and nets goes through the same rules as a board.
     fs::remove(m_pcf);
-    WriteBytes(m_dir / "pins.csv", "Pin,Net\r\n21,CLK\r\n99,/LED0\r\n96,\"/leds/led3\"\r\n");
+    WriteFile(m_dir / "pins.csv", "Pin,Net\r\n21,CLK\r\n99,/LED0\r\n96,\"/leds/led3\"\r\n");
     r = Run("import", {"--csv", "pins.csv"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(Slurp(m_pcf), "set_io clk 21\nset_io led[0] 99\nset_io led[3] 96\n");
+    EXPECT_EQ(ReadFile(m_pcf), "set_io clk 21\nset_io led[0] 99\nset_io led[3] 96\n");
 
-    WriteBytes(m_dir / "bad.csv", "port,pin\r\nnosuch,21\r\n");
+    WriteFile(m_dir / "bad.csv", "port,pin\r\nnosuch,21\r\n");
     r = Run("import", {"--csv", "bad.csv"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "has no port 'nosuch'")) << r.err;

@@ -58,8 +58,8 @@ const Part kParts[] = {
     {"u2k", "u4k", "", {"sg48"}, false},
 };
 
+using VnTest::ReadFile;
 using VnTest::Shell;
-using VnTest::Slurp;
 
 // The design's features a package can carry.
 struct Features {
@@ -148,8 +148,8 @@ TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
                             "' --asc '" + asc.string() + "'",
                         log),
                   0)
-            << pcf.Text() << Slurp(log);
-        std::string placed = Slurp(log);
+            << pcf.Text() << ReadFile(log);
+        std::string placed = ReadFile(log);
         const auto bels = VnTest::ConstrainedBels(placed);
         const auto expected = VnTest::PlannedBels(db, given);
         EXPECT_EQ(bels, expected) << pcf.Text();
@@ -161,7 +161,7 @@ TEST_P(EveryPart, AnAutoPlanOfEachPackageIsPlacedPinForPinAndPacked) {
         EXPECT_EQ(Shell("icepack '" + asc.string() + "' '" + (dir / "plan.bin").string() + "'",
                         dir / "icepack.log"),
                   0)
-            << Slurp(dir / "icepack.log");
+            << ReadFile(dir / "icepack.log");
     }
     // The hard blocks were tried where the part has them, not passed over unseen.
     EXPECT_EQ(seen.pll, std::string(part.chipdb) != "384");
@@ -289,7 +289,7 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
                                 "' --asc '" + (dir / "auto.asc").string() + "'",
                             log),
                       0)
-                << text << Slurp(log);
+                << text << ReadFile(log);
         }
         for (const auto& [from, to] : c.edits) {
             std::string line = LineStarting(text, from);
@@ -320,7 +320,7 @@ TEST(HardBlockRules, PlansThatBreakThemAreRefusedAndSoAreTheyByAReferee) {
                       (dir / "n.asc").string() + "'",
                   log);
         }
-        EXPECT_NE(Slurp(log).find(c.theirs), std::string::npos) << Slurp(log);
+        EXPECT_NE(ReadFile(log).find(c.theirs), std::string::npos) << ReadFile(log);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

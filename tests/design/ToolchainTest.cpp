@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using VnTest::ReadFile;
 using VnTest::Shell;
-using VnTest::Slurp;
 
 struct Target {
     const char* name;   // of the Verilog file in data/, without .v
@@ -68,12 +68,12 @@ protected:
               std::map<std::string, std::string>& bels, std::string& log) {
         fs::path pcf = m_folder / (tag + ".pcf");
         fs::path logFile = m_folder / (tag + ".nextpnr.log");
-        VnTest::WriteBytes(pcf, pcfText);
+        VnTest::WriteFile(pcf, pcfText);
         int status = Shell(std::string("nextpnr-ice40 ") + target.device + " --package " +
                                target.package + " --json '" + m_json + "' --pcf '" + pcf.string() +
                                "' --asc '" + (m_folder / (tag + ".asc")).string() + "'",
                            logFile);
-        log = Slurp(logFile);
+        log = ReadFile(logFile);
         bels = VnTest::ConstrainedBels(log);
         return status;
     }

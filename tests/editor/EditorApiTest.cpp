@@ -354,10 +354,10 @@ TEST_F(EditorApi, ProblemsNameTheFilesShortAndASaveWithErrorsIsAskedFirst) {
     Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
     json refused = Post("/api/save", json::object(), 409);
     EXPECT_EQ(refused["errors"], 1);
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), broken);
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), broken);
     Post("/api/save", {{"force", "yes"}}, 400);
     EXPECT_EQ(Post("/api/save", {{"force", true}})["saved"], true);
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), broken + "set_io clk 11\n");
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), broken + "set_io clk 11\n");
 }
 
 TEST_F(EditorApi, APortsChoicesPutFreePinsFirstInCountingOrderAndSayWhatFits) {

@@ -30,7 +30,7 @@ namespace editortest {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-using VnTest::Slurp;
+using VnTest::ReadFile;
 
 inline const char kDesign[] = R"({"creator": "Yosys", "modules": {"top": {
   "attributes": {"top": "00000000000000000000000000000001"},
@@ -119,7 +119,7 @@ protected:
     // What must not move when a request is refused.
     std::string Snapshot() {
         json state = Get("/api/state");
-        return state.dump() + Slurp(m_dir / "top.pcf");
+        return state.dump() + ReadFile(m_dir / "top.pcf");
     }
 
     // The port after `answer`: from the answer when it names the port (a whole state or a

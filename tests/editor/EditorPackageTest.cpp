@@ -49,18 +49,18 @@ TEST_F(EditorApi, PullupIsWrittenOnTheSetIoLineSavedAndUndone) {
     json state = Post("/api/pullup", {{"port", "led[0]"}, {"pullup", "yes"}});
     EXPECT_EQ(PortOf(state, "led[0]")["pullup"], "yes");
     Post("/api/save", json::object());
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io -pullup yes led[0] 1\n");
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), "# keep me\nset_io -pullup yes led[0] 1\n");
 
     // Changed, not added to; the pin can still be moved under it.
     Post("/api/pullup", {{"port", "led[0]"}, {"pullup", "no"}});
     state = Post("/api/assign", {{"port", "led[0]"}, {"pin", "3"}});
     EXPECT_EQ(PortPin(state, "led[0]"), "3");
     Post("/api/save", json::object());
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io -pullup no led[0] 3\n");
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), "# keep me\nset_io -pullup no led[0] 3\n");
 
     Post("/api/pullup", {{"port", "led[0]"}, {"pullup", ""}});
     state = Post("/api/save", json::object());
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io led[0] 3\n");
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), "# keep me\nset_io led[0] 3\n");
     state = Post("/api/undo", {{"step", state["revision"]}});
     EXPECT_EQ(PortOf(state, "led[0]")["pullup"], "no");
 
@@ -77,7 +77,7 @@ TEST_F(EditorApi, LockedPortStaysThroughReplacingAndRefusesToMove) {
     json state = Post("/api/lock", {{"port", "led[0]"}, {"locked", true}});
     EXPECT_EQ(PortOf(state, "led[0]")["locked"], true);
     Post("/api/save", json::object());
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# keep me\nset_io led[0] 1 # locked\n");
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), "# keep me\nset_io led[0] 1 # locked\n");
 
     const std::string before = Snapshot();
     json refused = Post("/api/assign", {{"port", "led[0]"}, {"pin", "3"}}, 409);

@@ -99,7 +99,7 @@ TEST_F(Reliability, UndoAndRedoWalkSeveralStepsAndEveryStepRestoresItsOwnPlan) {
     texts.push_back(texts.back() + "set_io clk 11\n");
     state = Post("/api/assign", {{"port", "led[0]"}, {"pin", "12"}});
     texts.push_back("# keep me\nset_io led[0] 12\nset_io led[1] 10\nset_io clk 11\n");
-    EXPECT_EQ(Slurp(pcf), kPcf);
+    EXPECT_EQ(ReadFile(pcf), kPcf);
     const std::string before = Snapshot();
     Post("/api/undo", {{"step", state["revision"].get<long>() - 1}}, 409);
     Post("/api/undo", json::object(), 400);
@@ -107,7 +107,7 @@ TEST_F(Reliability, UndoAndRedoWalkSeveralStepsAndEveryStepRestoresItsOwnPlan) {
     EXPECT_EQ(Snapshot(), before);
     auto fileNow = [&] {
         EXPECT_EQ(Post("/api/save", json::object())["saved"], true);
-        return Slurp(pcf);
+        return ReadFile(pcf);
     };
     EXPECT_EQ(fileNow(), texts[3]);
     for (const auto& entry : fs::directory_iterator(m_dir)) {
@@ -145,18 +145,18 @@ TEST_F(Reliability, SaveRefusesAFileChangedOnDiskAndReappliesTheEditsOnTheNewOne
     Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
     // Someone adds a line by hand; the content changes, the size and second may not.
     std::ofstream(pcf, std::ios::app) << "set_io clk 11\n";
-    const std::string theirs = Slurp(pcf);
+    const std::string theirs = ReadFile(pcf);
     json refused = Post("/api/save", json::object(), 409);
     EXPECT_EQ(refused["changedOnDisk"], true);
     EXPECT_NE(refused["error"].get<std::string>().find("changed on disk"), std::string::npos);
-    EXPECT_EQ(Slurp(pcf), theirs);
+    EXPECT_EQ(ReadFile(pcf), theirs);
 
     json state = Post("/api/take-disk", {{"reapply", true}});
     EXPECT_EQ(state["saved"], false);
     EXPECT_EQ(PortPin(state, "clk"), "11");    // theirs
     EXPECT_EQ(PortPin(state, "led[1]"), "10"); // ours
     Post("/api/save", json::object());
-    EXPECT_EQ(Slurp(pcf), theirs + "set_io led[1] 10\n");
+    EXPECT_EQ(ReadFile(pcf), theirs + "set_io led[1] 10\n");
 
     // Both sides move the same port: nothing is taken, and the line in conflict is named.
     Post("/api/assign", {{"port", "clk"}, {"pin", "12"}});
@@ -193,10 +193,10 @@ TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength
         EXPECT_FALSE(fs::exists(recovery)); // nothing unsaved yet
         Post("/api/assign", {{"port", "led[1]"}, {"pin", "10"}});
         // No timer, no stop: the change itself wrote it.
-        EXPECT_EQ(Slurp(recovery), std::string(kPcf) + "set_io led[1] 10\n") << length;
+        EXPECT_EQ(ReadFile(recovery), std::string(kPcf) + "set_io led[1] 10\n") << length;
         json state = Post("/api/assign", {{"port", "clk"}, {"pin", "11"}});
         EXPECT_EQ(state["recoveryError"], "");
-        EXPECT_NE(Slurp(recovery).find("set_io clk 11"), std::string::npos) << length;
+        EXPECT_NE(ReadFile(recovery).find("set_io clk 11"), std::string::npos) << length;
         // A later start finds it under the same name.
         Stop();
         Start();
@@ -205,7 +205,7 @@ TEST_F(Reliability, EveryChangeReachesTheRecoveryFileAtOnceWhateverTheNameLength
         state = Get("/api/state");
         EXPECT_EQ(PortPin(state, "clk"), "11");
         EXPECT_EQ(state["saved"], false); // taken as unsaved work
-        EXPECT_EQ(Slurp(m_dir / m_pcfName), kPcf);
+        EXPECT_EQ(ReadFile(m_dir / m_pcfName), kPcf);
         // Undone back to the file, nothing is left to recover; a save drops it too.
         state = Post("/api/undo", {{"step", state["revision"]}});
         EXPECT_EQ(state["saved"], true);

@@ -1,37 +1,24 @@
-//===-- tests/support/Toolchain.h - files, shell lines and netlists the judges share --===//
+//===-- tests/support/Toolchain.h - shell lines and netlists the judges share ---------===//
 //
 // The tests judged by the open toolchain (yosys, nextpnr-ice40, icepack, arachne-pnr) and
-// the process tests need the same few pieces: whole files read and written, a word quoted
-// for the shell, a command run with its output in a log, and yosys's netlist of a design
-// made once per build tree.
+// the process tests need the same few pieces: a word quoted for the shell, a command run
+// with its output in a log, and yosys's netlist of a design made once per build tree.
+// Whole files are read and written with TempFiles.h's ReadFile and WriteFile.
 //
 //===------------------------------------------------------------------------------===//
 #pragma once
+
+#include "TempFiles.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 namespace VnTest {
-
-/// The whole file, byte for byte; empty when it cannot be read.
-inline std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// Writes `text` to `path` as it is, replacing the file.
-inline void WriteBytes(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 /// `arg` as one word for the shell, whatever it holds.
 inline std::string Quote(const std::string& arg) {
@@ -83,7 +70,7 @@ inline std::string CachedNetlist(const std::filesystem::path& verilog,
         Quote("read_verilog" + defines + " " + verilog.string() + "; synth_ice40 -top top -" +
               out.extension().string().substr(1) + " " + partial);
     if (Shell(command, partial + ".log") != 0) {
-        why = command + " failed (scripts/bootstrap installs yosys): " + Slurp(partial + ".log");
+        why = command + " failed (scripts/bootstrap installs yosys): " + ReadFile(partial + ".log");
         fs::remove(partial + ".log", ec);
         return "";
     }

@@ -36,9 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 using VnTest::Contains;
 using VnTest::Quote;
+using VnTest::ReadFile;
 using VnTest::Result;
-using VnTest::Slurp;
-using VnTest::WriteBytes;
+using VnTest::WriteFile;
 
 // A whole SVG document: the tool's pictures end with the closing tag and a newline.
 bool WholeSvg(const std::string& text) {
@@ -71,23 +71,23 @@ protected:
 // it: a link planted under the temporary's name is passed by, a link to the output stays
 // a link to the new picture with the old mode, and a device or a pipe is written in place.
 TEST_F(FileSafety, OutputsBehindLinksDevicesAndPipesAreWrittenWhereTheyLead) {
-    WriteBytes(m_dir / "victim.txt", "the planter's target");
+    WriteFile(m_dir / "victim.txt", "the planter's target");
     fs::create_symlink(m_dir / "victim.txt", m_dir / "out.svg.part");
-    WriteBytes(m_dir / "plan.svg", "old");
+    WriteFile(m_dir / "plan.svg", "old");
     ASSERT_EQ(::chmod((m_dir / "plan.svg").c_str(), 0600), 0);
     fs::create_symlink("plan.svg", m_dir / "link.svg");
     ASSERT_EQ(::mkfifo((m_dir / "pipe").c_str(), 0600), 0);
     std::string piped;
-    std::thread reader([&] { piped = Slurp(m_dir / "pipe"); });
+    std::thread reader([&] { piped = ReadFile(m_dir / "pipe"); });
     for (const char* svg : {"out.svg", "link.svg", "/dev/null", "pipe"}) {
         Result result = Draw(svg);
         EXPECT_EQ(result.status, 0) << svg << ": " << result.err;
     }
     reader.join();
-    EXPECT_EQ(Slurp(m_dir / "victim.txt"), "the planter's target");
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "out.svg")));
+    EXPECT_EQ(ReadFile(m_dir / "victim.txt"), "the planter's target");
+    EXPECT_TRUE(WholeSvg(ReadFile(m_dir / "out.svg")));
     EXPECT_TRUE(fs::is_symlink(m_dir / "link.svg"));
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "plan.svg")));
+    EXPECT_TRUE(WholeSvg(ReadFile(m_dir / "plan.svg")));
     EXPECT_TRUE(WholeSvg(piped));
     struct stat info {};
     ASSERT_EQ(::stat((m_dir / "plan.svg").c_str(), &info), 0);
@@ -103,8 +103,8 @@ TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     fs::copy_file(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd", m_dir / "rareroded.acd");
     fs::create_hard_link(m_chipDb, m_dir / "hard.txt");
     fs::create_symlink("chip.txt", m_dir / "soft.txt");
-    const std::string chip = Slurp(m_chipDb);
-    const std::string scheme = Slurp(m_dir / "rareroded.acd");
+    const std::string chip = ReadFile(m_chipDb);
+    const std::string scheme = ReadFile(m_dir / "rareroded.acd");
     // The scheme is looked up along the data path: pointed here.
     for (const auto& [args, env] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"floorplan", "--chipdb", m_chipDb, "--svg", "hard.txt"}, ""},
@@ -117,8 +117,8 @@ TEST_F(FileSafety, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(result.status, 1) << args.back();
         EXPECT_TRUE(Contains(result.err, "same file as the input")) << result.err;
     }
-    EXPECT_EQ(Slurp(m_chipDb), chip);
-    EXPECT_EQ(Slurp(m_dir / "rareroded.acd"), scheme);
+    EXPECT_EQ(ReadFile(m_chipDb), chip);
+    EXPECT_EQ(ReadFile(m_dir / "rareroded.acd"), scheme);
     EXPECT_TRUE(fs::is_symlink(m_dir / "soft.txt"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(FileSafety, ConcurrentRunsToOneOutputAllSucceedAndTheLastOneWinsWhole) {
     for (int i = 0; i < kRuns; ++i) {
         Result alone = Draw("alone" + std::to_string(i) + ".svg", "X=" + std::to_string(i));
         ASSERT_EQ(alone.status, 0) << alone.err;
-        expected.push_back(Slurp(m_dir / ("alone" + std::to_string(i) + ".svg")));
+        expected.push_back(ReadFile(m_dir / ("alone" + std::to_string(i) + ".svg")));
     }
     for (int round = 0; round < kRounds; ++round) {
         std::string script;
@@ -145,11 +145,11 @@ TEST_F(FileSafety, ConcurrentRunsToOneOutputAllSucceedAndTheLastOneWinsWhole) {
         script += "wait";
         ASSERT_EQ(std::system(script.c_str()), 0);
         for (int i = 0; i < kRuns; ++i) {
-            EXPECT_EQ(Slurp(m_dir / ("status" + std::to_string(i))), "0\n")
+            EXPECT_EQ(ReadFile(m_dir / ("status" + std::to_string(i))), "0\n")
                 << "round " << round << " run " << i << ": "
-                << Slurp(m_dir / ("stderr" + std::to_string(i)));
+                << ReadFile(m_dir / ("stderr" + std::to_string(i)));
         }
-        const std::string published = Slurp(m_dir / "shared.svg");
+        const std::string published = ReadFile(m_dir / "shared.svg");
         bool fromARun = false;
         for (const auto& text : expected) {
             fromARun = fromARun || text == published;
@@ -172,9 +172,9 @@ TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
         args.insert(args.end(), {"--package", package});
     }
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(std::system(Command(args, "").c_str()), 0) << Slurp(m_dir / "stderr");
+    ASSERT_EQ(std::system(Command(args, "").c_str()), 0) << ReadFile(m_dir / "stderr");
     const auto took = std::chrono::steady_clock::now() - started;
-    const std::string fresh = Slurp(m_dir / "plan.svg");
+    const std::string fresh = ReadFile(m_dir / "plan.svg");
     ASSERT_TRUE(WholeSvg(fresh));
     const std::string old = "<?xml version=\"1.0\"?><svg>the old picture</svg>\n";
 
@@ -187,7 +187,7 @@ TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
     int sawOld = 0;
     int sawNew = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        WriteBytes(m_dir / "plan.svg", old);
+        WriteFile(m_dir / "plan.svg", old);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -200,7 +200,7 @@ TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
         ::kill(-child, SIGKILL);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
-        const std::string now = Slurp(m_dir / "plan.svg");
+        const std::string now = ReadFile(m_dir / "plan.svg");
         EXPECT_TRUE(now == old || now == fresh)
             << "attempt " << attempt << ": " << now.size() << " bytes";
         sawOld += now == old ? 1 : 0;
@@ -210,9 +210,9 @@ TEST_F(FileSafety, AKilledRunLeavesTheOldFileOrTheNewOneWhole) {
     // ones land after the rename unless the machine is busy, which the run below shows.
     EXPECT_GT(sawOld, 0);
     if (sawNew == 0) {
-        WriteBytes(m_dir / "plan.svg", old);
-        ASSERT_EQ(std::system(Command(args, "").c_str()), 0) << Slurp(m_dir / "stderr");
-        EXPECT_EQ(Slurp(m_dir / "plan.svg"), fresh);
+        WriteFile(m_dir / "plan.svg", old);
+        ASSERT_EQ(std::system(Command(args, "").c_str()), 0) << ReadFile(m_dir / "stderr");
+        EXPECT_EQ(ReadFile(m_dir / "plan.svg"), fresh);
     }
 }
 
@@ -244,37 +244,37 @@ TEST_F(FileSafety, InputsThatAreNoRegularFilesOrTooLargeAreRefusedWithoutBlockin
 TEST_F(FileSafety, AChipDatabaseMayComeFromStandardInput) {
     std::string command = Command({"floorplan", "--chipdb", "-", "--svg", "in.svg"}, "");
     command = command.substr(0, command.rfind(" </dev/null")) + " <" + Quote(m_chipDb);
-    ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(m_dir / "stderr");
-    EXPECT_TRUE(Contains(Slurp(m_dir / "stdout"), "from standard input"))
-        << Slurp(m_dir / "stdout");
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "in.svg")));
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(m_dir / "stderr");
+    EXPECT_TRUE(Contains(ReadFile(m_dir / "stdout"), "from standard input"))
+        << ReadFile(m_dir / "stdout");
+    EXPECT_TRUE(WholeSvg(ReadFile(m_dir / "in.svg")));
 }
 
 // ---- what reaches the picture and the terminal -----------------------------------------
 
 TEST_F(FileSafety, NamesThatAreNotUtf8GiveAPictureXmlReadersAccept) {
-    std::string text = Slurp(m_chipDb);
+    std::string text = ReadFile(m_chipDb);
     // A device and a pin named in Latin-1, with a stray control byte.
     text.replace(text.find(".device demo"), 12, ".device d\xe9mo\x01");
     const std::size_t pins = text.find('\n', text.find(".pins")) + 1;
     text.replace(pins, text.find(' ', pins) - pins, "P\xfc\xff\xc0");
-    WriteBytes(m_chipDb, text);
+    WriteFile(m_chipDb, text);
     Result result = Draw("names.svg", "Name=P");
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::string svg = Slurp(m_dir / "names.svg");
+    const std::string svg = ReadFile(m_dir / "names.svg");
     EXPECT_TRUE(VnTest::ParseSvg(svg).wellFormed);
     EXPECT_TRUE(Contains(svg, "d\xef\xbf\xbdmo")) << svg.substr(0, 400);
 }
 
 TEST_F(FileSafety, ControlBytesFromFilesReachTheTerminalEscaped) {
-    WriteBytes(m_dir / "evil.txt", ".device x 4 4 0\n.io_tilx\x1b[2J\x07 0 1\n");
+    WriteFile(m_dir / "evil.txt", ".device x 4 4 0\n.io_tilx\x1b[2J\x07 0 1\n");
     Result result = Run({"floorplan", "--chipdb", "evil.txt"});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(Contains(result.err, ".io_tilx\\x1b[2J\\x07")) << result.err;
     EXPECT_FALSE(Contains(result.err, "\x1b")) << result.err;
 
     // The library's own messages pass the same way.
-    WriteBytes(m_dir / "evil.prj", "project \"\x1b]0;owned\x07\n");
+    WriteFile(m_dir / "evil.prj", "project \"\x1b]0;owned\x07\n");
     Result project = Run({"project-files", "--project", "evil.prj"});
     EXPECT_EQ(project.status, 1);
     EXPECT_TRUE(Contains(project.err, "[library error]")) << project.err;
@@ -283,7 +283,7 @@ TEST_F(FileSafety, ControlBytesFromFilesReachTheTerminalEscaped) {
 
 // Every cut is the reader's own test; here, that the command says which file and line.
 TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
-    const std::string whole = Slurp(m_chipDb);
+    const std::string whole = ReadFile(m_chipDb);
     const std::size_t bulk = whole.find(".io_tile_bits");
     ASSERT_NE(bulk, std::string::npos);
     // Inside the tiles, and mid-line in the bulk after them.
@@ -291,7 +291,7 @@ TEST_F(FileSafety, ATruncatedChipDatabaseIsRefusedWithItsLine) {
         while (whole[cut - 1] == '\n') {
             --cut; // a cut at a line end after the tiles leaves a whole device
         }
-        WriteBytes(m_dir / "cut.txt", whole.substr(0, cut));
+        WriteFile(m_dir / "cut.txt", whole.substr(0, cut));
         Result result = Run({"floorplan", "--chipdb", "cut.txt", "--svg", "cut.svg"});
         EXPECT_EQ(result.status, 1) << "cut at " << cut;
         EXPECT_TRUE(Contains(result.err, "venlomer floorplan: cut.txt:")) << result.err;
@@ -384,7 +384,7 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheInput) {
     write(128, 40000);
     ASSERT_GT(fs::file_size(chip), 20u << 20);
     EXPECT_EQ(run(floorplan, chip, 4, 64), 0);
-    EXPECT_TRUE(WholeSvg(Slurp(m_dir / "big.svg")));
+    EXPECT_TRUE(WholeSvg(ReadFile(m_dir / "big.svg")));
 
     // A project: views with their units, each bound to the one netlist view, and the
     // default view named at the end.
@@ -402,12 +402,12 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheInput) {
         out << "default synth0\n";
     }
     EXPECT_EQ(run({"project-files", "--project", project.string()}, project, 3, 32), 0);
-    EXPECT_EQ(Slurp(m_dir / "out"), "Project file:     /work/top/top.zam\n"
-                                    "Constraints file: /work/top/top0.ucf\n"
-                                    "Netlist database: /work/top/top.ngd\n");
+    EXPECT_EQ(ReadFile(m_dir / "out"), "Project file:     /work/top/top.zam\n"
+                                       "Constraints file: /work/top/top0.ucf\n"
+                                       "Netlist database: /work/top/top.ngd\n");
 
     // The bundled colour scheme with its generic colour list grown to tens of megabytes.
-    std::string scheme = Slurp(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
+    std::string scheme = ReadFile(fs::path(VENLOMER_DATA_DIR) / "rareroded.acd");
     const std::size_t list = scheme.find("\nGENERIC_COLORS =");
     ASSERT_NE(list, std::string::npos);
     std::string more;
@@ -415,7 +415,7 @@ TEST_F(FileSafety, PeakMemoryStaysASmallMultipleOfTheInput) {
         more += " : 68,119,170 : 102,204,238 : 34,136,51 : 204,187,68";
     }
     scheme.insert(scheme.find('\n', list + 1), more);
-    WriteBytes(m_dir / "rareroded.acd", scheme);
+    WriteFile(m_dir / "rareroded.acd", scheme);
     EXPECT_EQ(
         run({"colors"}, m_dir / "rareroded.acd", 4, 64, {{"VENLOMER_DATA_PATH", m_dir.string()}}),
         0);
@@ -434,8 +434,8 @@ std::string TracedAssign(const fs::path& dir, const std::string& options) {
     if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) {
         return "";
     }
-    WriteBytes(dir / "top.json", kTwoPortDesign);
-    WriteBytes(dir / "top.pcf", "# board\n");
+    WriteFile(dir / "top.json", kTwoPortDesign);
+    WriteFile(dir / "top.pcf", "# board\n");
     // The leak checker cannot run under a tracer; the sanitizer build still checks the rest.
     return "cd " + Quote(dir.string()) + " && ASAN_OPTIONS=detect_leaks=0 timeout 120 strace -f " +
            options + " " + Quote(VENLOMER_TOOL_PATH) +
@@ -452,10 +452,10 @@ TEST_F(FileSafety, TheTemporaryIsSyncedBeforeItReplacesTheFile) {
     if (command.empty()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
-    ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(log);
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# board\nset_io b 10\n");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(log);
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), "# board\nset_io b 10\n");
     // The descriptor the temporary was opened on, its fsync, then the rename.
-    std::istringstream lines(Slurp(log));
+    std::istringstream lines(ReadFile(log));
     std::string line;
     std::string tempFd;
     bool synced = false;
@@ -471,9 +471,9 @@ TEST_F(FileSafety, TheTemporaryIsSyncedBeforeItReplacesTheFile) {
             renamed = true;
         }
     }
-    EXPECT_FALSE(tempFd.empty()) << Slurp(log);
-    EXPECT_TRUE(synced) << "no fsync of the temporary before the rename:\n" << Slurp(log);
-    EXPECT_TRUE(renamed) << Slurp(log);
+    EXPECT_FALSE(tempFd.empty()) << ReadFile(log);
+    EXPECT_TRUE(synced) << "no fsync of the temporary before the rename:\n" << ReadFile(log);
+    EXPECT_TRUE(renamed) << ReadFile(log);
 }
 
 // A line added to the file while pins assign works is not dropped: the file is read again
@@ -488,10 +488,11 @@ TEST_F(FileSafety, PinsAssignRefusesWhenTheFileChangesBetweenItsReadAndItsWrite)
     }
     std::thread tool([&] { (void)std::system(command.c_str()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    WriteBytes(m_dir / "top.pcf", "# board\nset_io a 11\n");
+    WriteFile(m_dir / "top.pcf", "# board\nset_io a 11\n");
     tool.join();
-    EXPECT_EQ(Slurp(m_dir / "top.pcf"), "# board\nset_io a 11\n");
-    EXPECT_TRUE(Contains(Slurp(m_dir / "stderr"), "changed on disk")) << Slurp(m_dir / "stderr");
+    EXPECT_EQ(ReadFile(m_dir / "top.pcf"), "# board\nset_io a 11\n");
+    EXPECT_TRUE(Contains(ReadFile(m_dir / "stderr"), "changed on disk"))
+        << ReadFile(m_dir / "stderr");
 }
 
 } // namespace

@@ -568,7 +568,7 @@ TEST_F(PackageCommands, FloorplanDrawsThePackageFromBelowWithTheSearchLit) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(VnTest::Contains(result.out, "Package view written to")) << result.out;
     EXPECT_TRUE(VnTest::Contains(result.out, "tq144, bottom view: 144 pins")) << result.out;
-    const Svg svg = ParseSvg(VnTest::Slurp(m_dir / "p.svg"));
+    const Svg svg = ParseSvg(VnTest::ReadFile(m_dir / "p.svg"));
     ASSERT_TRUE(svg.wellFormed);
     EXPECT_EQ(svg.With("rect", "pad").size(), 144u);
     // The search's matches are the bank's pins, lit on the package.
@@ -586,14 +586,14 @@ TEST_F(PackageCommands, PinsShowNamesTheDesignsPortsOnTheBallGrid) {
         VnTest::CachedNetlist(fs::path(VENLOMER_DESIGN_DATA) / "counter8k.v",
                               fs::path(VENLOMER_NETLIST_CACHE) / "counter8k.json", why);
     ASSERT_FALSE(json.empty()) << why;
-    VnTest::WriteBytes(m_dir / "top.pcf", "# board rev B\nset_io clk J3\nset_io rst A1\n"
-                                          "set_io led[0] A2\nset_io led[1] A3\n");
+    VnTest::WriteFile(m_dir / "top.pcf", "# board rev B\nset_io clk J3\nset_io rst A1\n"
+                                         "set_io led[0] A2\nset_io led[1] A3\n");
     VnTest::Result result = Run({"pins", "show", "--design", json, "--pcf", "top.pcf", "--view",
                                  "package", "--svg", "plan.svg"});
     // A3 is no I/O pin of ct256: the plan has a problem, the picture is still written.
     EXPECT_TRUE(VnTest::Contains(result.out, "Package view written to"))
         << result.out << result.err;
-    const Svg svg = ParseSvg(VnTest::Slurp(m_dir / "plan.svg"));
+    const Svg svg = ParseSvg(VnTest::ReadFile(m_dir / "plan.svg"));
     ASSERT_TRUE(svg.wellFormed);
     std::set<std::string> labels;
     for (const Element* text : svg.With("text", "label")) {

@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 using VnTest::Contains;
 using VnTest::LineCount;
 using VnTest::Quote;
+using VnTest::ReadFile;
 using VnTest::Result;
-using VnTest::Slurp;
-using VnTest::WriteBytes;
+using VnTest::WriteFile;
 
 bool OnPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -89,10 +89,10 @@ struct Snapshot {
     fs::file_time_type time;
 };
 Snapshot Take(const fs::path& path) {
-    return {Slurp(path), fs::last_write_time(path)};
+    return {ReadFile(path), fs::last_write_time(path)};
 }
 void ExpectUntouched(const fs::path& path, const Snapshot& before, const std::string& why) {
-    EXPECT_EQ(Slurp(path), before.bytes) << why;
+    EXPECT_EQ(ReadFile(path), before.bytes) << why;
     EXPECT_EQ(fs::last_write_time(path), before.time) << why;
 }
 
@@ -135,15 +135,15 @@ TEST_F(PinsProcess, AssignCreatesTheFileThenChecksCleanAndKeepsWhatItDoesNotOwn)
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_TRUE(Contains(made.out, "clk -> 21 (bank 3, global buffer)")) << made.out;
     EXPECT_TRUE(Contains(made.out, "Created " + pcf.string() + ": 10 set_io lines")) << made.out;
-    std::string text = Slurp(pcf);
+    std::string text = ReadFile(pcf);
     EXPECT_TRUE(Contains(text, "set_io clk 21\n")) << text;
     EXPECT_EQ(LineCount(text), 10) << text;
 
     // The user's lines survive a reassignment; only the moved port's line changes.
-    WriteBytes(pcf, "# board rev B\nset_frequency clk 12\n" + text);
+    WriteFile(pcf, "# board rev B\nset_frequency clk 12\n" + text);
     Result moved = Pins("assign", pcf.string(), {"rst=2"});
     ASSERT_EQ(moved.status, 0) << moved.err;
-    std::string after = Slurp(pcf);
+    std::string after = ReadFile(pcf);
     EXPECT_EQ(after.rfind("# board rev B\nset_frequency clk 12\nset_io clk 21\n", 0), 0u) << after;
     EXPECT_TRUE(Contains(after, "set_io rst 2\n")) << after;
     EXPECT_FALSE(Contains(after, "set_io rst 1\n")) << after;
@@ -159,7 +159,7 @@ TEST_F(PinsProcess, AssignCreatesTheFileThenChecksCleanAndKeepsWhatItDoesNotOwn)
     // warning when allowed as its --pcf-allow-unconstrained allows it.
     ASSERT_EQ(Pins("assign", pcf.string(), {"--unassign", "led[7]", "--unassign", "led[6]"}).status,
               0);
-    EXPECT_FALSE(Contains(Slurp(pcf), "led[7]"));
+    EXPECT_FALSE(Contains(ReadFile(pcf), "led[7]"));
     Result unconstrained = Pins("check", pcf.string());
     EXPECT_EQ(unconstrained.status, 1) << unconstrained.out;
     EXPECT_TRUE(Contains(unconstrained.out, "error: port 'led[7]' has no pin"))
@@ -214,13 +214,13 @@ TEST_F(PinsProcess, RefusedAssignmentsAndBadInputLeaveEveryFileUntouched) {
     ExpectUntouched(m_json, design, "netlist given as --pcf");
 
     // Bad inputs: one line naming the file and line, nothing written.
-    WriteBytes(m_dir / "broken.json", "{\"modules\": {\n\"top\": {\"ports\":\n{,}}}}\n");
-    WriteBytes(m_dir / "notyosys.json", "{\"hello\": 1}\n");
-    WriteBytes(m_dir / "twotops.json",
-               "{\"modules\": {\"a\": {\"ports\": {}}, \"b\": {\"ports\": {}}}}\n");
-    WriteBytes(m_dir / "syntax.pcf", "set_io clk 21\nset_io -pullup maybe rst 1\n");
-    WriteBytes(m_dir / "unknown.pcf", "set_io clk 21\nset_io rst 999\n");
-    WriteBytes(m_dir / "dup.pcf", "set_io clk 21\nset_io clk 21\n");
+    WriteFile(m_dir / "broken.json", "{\"modules\": {\n\"top\": {\"ports\":\n{,}}}}\n");
+    WriteFile(m_dir / "notyosys.json", "{\"hello\": 1}\n");
+    WriteFile(m_dir / "twotops.json",
+              "{\"modules\": {\"a\": {\"ports\": {}}, \"b\": {\"ports\": {}}}}\n");
+    WriteFile(m_dir / "syntax.pcf", "set_io clk 21\nset_io -pullup maybe rst 1\n");
+    WriteFile(m_dir / "unknown.pcf", "set_io clk 21\nset_io rst 999\n");
+    WriteFile(m_dir / "dup.pcf", "set_io clk 21\nset_io clk 21\n");
     struct Bad {
         std::string design;
         std::string pcf;
@@ -253,7 +253,7 @@ TEST_F(PinsProcess, RefusedAssignmentsAndBadInputLeaveEveryFileUntouched) {
 
 TEST_F(PinsProcess, ShowLabelsAssignedPinsAndMarksProblemsAndSearchesPorts) {
     fs::path pcf = m_dir / "top.pcf";
-    WriteBytes(pcf, "set_io clk 21\nset_io led[0] 112\nset_io rst 1\n");
+    WriteFile(pcf, "set_io clk 21\nset_io led[0] 112\nset_io rst 1\n");
     Result result = Pins("show", pcf.string(),
                          {"--find", "Name=led", "--flags", "substring", "--svg", "plan.svg"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -261,7 +261,7 @@ TEST_F(PinsProcess, ShowLabelsAssignedPinsAndMarksProblemsAndSearchesPorts) {
     EXPECT_TRUE(Contains(result.out, "over 4 banks, 96 pins and 10 ports: 8 matches"))
         << result.out;
     EXPECT_TRUE(Contains(result.out, "Highlighted: 1 pins")) << result.out; // only led[0] placed
-    std::string svg = Slurp(m_dir / "plan.svg");
+    std::string svg = ReadFile(m_dir / "plan.svg");
     EXPECT_TRUE(Contains(svg, ">led[0]</text>")) << "label of the assigned pin";
     EXPECT_TRUE(Contains(svg, "class=\"pin assigned hl\"")) << "the matched port's pin";
     std::size_t assigned = 0;
@@ -272,11 +272,11 @@ TEST_F(PinsProcess, ShowLabelsAssignedPinsAndMarksProblemsAndSearchesPorts) {
     EXPECT_EQ(assigned, 3u);
 
     // The clock moved off a global-buffer pin is a problem pin, drawn as one.
-    WriteBytes(pcf, "set_io clk 2\nset_io led[0] 112\n");
+    WriteFile(pcf, "set_io clk 2\nset_io led[0] 112\n");
     Result moved = Pins("show", pcf.string(), {"--svg", "plan.svg"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_TRUE(Contains(moved.out, "Pins: 1 assigned, 1 with problems")) << moved.out;
-    EXPECT_TRUE(Contains(Slurp(m_dir / "plan.svg"), "class=\"pin problem\""));
+    EXPECT_TRUE(Contains(ReadFile(m_dir / "plan.svg"), "class=\"pin problem\""));
 }
 
 // Where each pin is, as nextpnr-ice40 names its IO block.
@@ -303,7 +303,7 @@ int Nextpnr(const Target& target, const std::string& json, const fs::path& pcf, 
                           target.package + " --json " + Quote(json) + " --pcf " +
                           Quote(pcf.string()) + " --asc " + Quote(asc.string());
     int raw = std::system((command + " >" + Quote(logFile.string()) + " 2>&1").c_str());
-    log = Slurp(logFile);
+    log = ReadFile(logFile);
     bels = VnTest::ConstrainedBels(log);
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -328,7 +328,7 @@ const char kBoardFile[] = "# evaluation board, rev C\n"
 
 TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
     fs::path pcf = m_dir / "board.pcf";
-    WriteBytes(pcf, kBoardFile);
+    WriteFile(pcf, kBoardFile);
     Result check = Pins("check", pcf.string());
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_TRUE(Contains(check.out, "board.pcf:5: warning: design ")) << check.out;
@@ -368,7 +368,7 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
     // Read strictly, a -nowarn line after the asker's own holds its pin too, and the
     // refusal names that line's port, not the one asking.
     const std::string order = "set_io rst 3\nset_io -nowarn FLASH_SCK 70\n";
-    WriteBytes(pcf, order);
+    WriteFile(pcf, order);
     Snapshot asked = Take(pcf);
     Result strictClash = Pins("assign", pcf.string(), {"--strict", "rst=70"});
     EXPECT_EQ(strictClash.status, 1);
@@ -380,7 +380,7 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
     EXPECT_EQ(twice.status, 2);
     EXPECT_TRUE(Contains(twice.err, "port 'rst' is given twice")) << twice.err;
     ExpectUntouched(pcf, asked, "refused strictly or twice");
-    WriteBytes(pcf, kBoardFile);
+    WriteFile(pcf, kBoardFile);
 
     // One planted mistake at a time: each refused at its line, and by nextpnr.
     struct Planted {
@@ -400,7 +400,7 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
     for (const Planted& p : planted) {
         std::string text = kBoardFile;
         text.replace(text.find(p.from), p.from.size(), p.to);
-        WriteBytes(pcf, text);
+        WriteFile(pcf, text);
         Result result = Pins("check", pcf.string());
         EXPECT_EQ(result.status, 1) << p.to;
         EXPECT_TRUE(Contains(result.out + result.err, p.says)) << result.out << result.err;
@@ -411,7 +411,7 @@ TEST_F(PinsProcess, ABoardFileIsAcceptedAndOnlyTheDesignsOwnPortsAreJudged) {
 
 TEST_F(PinsProcess, PartNamesAreTheToolchainsAndMisspeltNamesGetAHint) {
     fs::path pcf = m_dir / "top.pcf";
-    WriteBytes(pcf, "");
+    WriteFile(pcf, "");
     Result hx4k = Run({"pins", "check", "--design", m_json, "--pcf", pcf.string(), "--device",
                        "hx4k", "--package", "tq144", "--allow-unconstrained"});
     EXPECT_EQ(hx4k.status, 0) << hx4k.err;
@@ -436,11 +436,11 @@ TEST_F(PinsProcess, PartNamesAreTheToolchainsAndMisspeltNamesGetAHint) {
 TEST_F(PinsProcess, NamesAConstraintFileCannotHoldAreRefusedAndNamesAreShownEscaped) {
     auto design = [&](const std::string& name, const std::string& port) {
         fs::path json = m_dir / name;
-        WriteBytes(json, "{\"modules\": {\"top\": {\"attributes\": {\"top\": 1}, \"ports\": "
-                         "{\"" +
-                             port +
-                             "\": {\"direction\": \"input\", \"bits\": [2]}}, "
-                             "\"cells\": {}, \"netnames\": {}}}}\n");
+        WriteFile(json, "{\"modules\": {\"top\": {\"attributes\": {\"top\": 1}, \"ports\": "
+                        "{\"" +
+                            port +
+                            "\": {\"direction\": \"input\", \"bits\": [2]}}, "
+                            "\"cells\": {}, \"netnames\": {}}}}\n");
         return json.string();
     };
     fs::path pcf = m_dir / "top.pcf";
@@ -450,7 +450,7 @@ TEST_F(PinsProcess, NamesAConstraintFileCannotHoldAreRefusedAndNamesAreShownEsca
         EXPECT_TRUE(Contains(result.err, "cannot be written to a constraint file")) << result.err;
         EXPECT_FALSE(fs::exists(pcf)) << port;
     }
-    WriteBytes(pcf, "");
+    WriteFile(pcf, "");
     Result shown = Pins("check", pcf.string(), {"--allow-unconstrained"},
                         design("esc.json", "a\\u001b[31mred"));
     EXPECT_FALSE(Contains(shown.out, "\x1b")) << shown.out;
@@ -470,8 +470,8 @@ TEST_F(PinsProcess, TheCheckAndThePictureTakeTimeInProportionToThePortBits) {
             pcf += "set_io -nowarn other" + std::to_string(i) + " 1\n";
         }
         json += "]}}, \"cells\": {}, \"netnames\": {}}}}\n";
-        WriteBytes(m_dir / "wide.json", json);
-        WriteBytes(m_dir / "wide.pcf", pcf);
+        WriteFile(m_dir / "wide.json", json);
+        WriteFile(m_dir / "wide.pcf", pcf);
         auto start = std::chrono::steady_clock::now();
         std::vector<std::string> extra;
         if (command == "show") {
@@ -524,8 +524,8 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
                        target.package;
     // A hand-placed reset first, then the rest automatically.
     ASSERT_EQ(run(base + " rst=" + (target.device == std::string("1k") ? "3" : "A2")), 0)
-        << Slurp(log);
-    ASSERT_EQ(run(base + " --auto"), 0) << Slurp(log);
+        << ReadFile(log);
+    ASSERT_EQ(run(base + " --auto"), 0) << ReadFile(log);
 
     std::string error;
     VnTool::ChipDb db;
@@ -544,11 +544,12 @@ void RoadToBitstream(const Target& target, const fs::path& dir, const std::strin
                   " --json " + Quote(json) + " --pcf " + Quote(pcf.string()) + " --asc " +
                   Quote(asc.string())),
               0)
-        << Slurp(log);
-    const std::string placed = Slurp(log);
+        << ReadFile(log);
+    const std::string placed = ReadFile(log);
     EXPECT_EQ(VnTest::ConstrainedBels(placed), expected) << placed;
     fs::path bin = dir / "out.bin";
-    ASSERT_EQ(run("icepack " + Quote(asc.string()) + " " + Quote(bin.string())), 0) << Slurp(log);
+    ASSERT_EQ(run("icepack " + Quote(asc.string()) + " " + Quote(bin.string())), 0)
+        << ReadFile(log);
     EXPECT_GT(fs::file_size(bin), 0u);
 }
 

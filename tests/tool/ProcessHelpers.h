@@ -60,7 +60,8 @@ inline std::string ToolCommand(const std::filesystem::path& dir, const std::stri
 inline Result RunIn(const std::filesystem::path& dir, const std::string& program,
                     const std::vector<std::string>& args, const std::string& env = "") {
     const int raw = std::system(ToolCommand(dir, program, args, env).c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "stdout"), Slurp(dir / "stderr")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / "stdout"),
+            ReadFile(dir / "stderr")};
 }
 
 /// A test with a scratch folder of its own, removed with all it holds (read-only parts

@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 using VnTest::Contains;
 using VnTest::LineCount;
 using VnTest::Quote;
+using VnTest::ReadFile;
 using VnTest::Result;
-using VnTest::Slurp;
-using VnTest::WriteBytes;
+using VnTest::WriteFile;
 
 using ToolProcess = VnTest::ScratchTest;
 
@@ -51,7 +51,7 @@ struct SvgCounts {
 };
 
 SvgCounts ParseSvg(const fs::path& path) {
-    const VnTest::Svg svg = VnTest::ParseSvg(Slurp(path));
+    const VnTest::Svg svg = VnTest::ParseSvg(ReadFile(path));
     SvgCounts counts;
     counts.wellFormed = svg.wellFormed;
     counts.error = svg.error;
@@ -417,7 +417,7 @@ TEST_F(ToolProcess, OfConcurrentRunsWritingOneStubOnlyTheOneWhoseDesignLandedSuc
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::vector<int> winners;
         for (int i = 0; i < kRuns; ++i) {
-            const std::string status = Slurp(m_dir / ("status" + std::to_string(i)));
+            const std::string status = ReadFile(m_dir / ("status" + std::to_string(i)));
             EXPECT_TRUE(status == "0\n" || status == "1\n") << "run " << i << ": " << status;
             if (status == "0\n") {
                 winners.push_back(i);
@@ -521,7 +521,7 @@ TEST_F(ToolProcess, ColorsPrintsTheSchemeBesideTheProgramAndTheFloorplanPaintsWi
     EXPECT_EQ(scheme.colours, scheme.declared);
     EXPECT_GT(scheme.colours, 3);
 
-    std::string svgText = Slurp(m_dir / "scheme.svg");
+    std::string svgText = ReadFile(m_dir / "scheme.svg");
     SvgCounts svg = ParseSvg(m_dir / "scheme.svg");
     ASSERT_TRUE(svg.wellFormed) << svg.error;
     int swatches = 0;
