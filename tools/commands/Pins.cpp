@@ -18,7 +18,6 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace VnTool {
@@ -49,8 +48,15 @@ void PrintDevice(const Plan& plan) {
                 plan.design.ports.size());
 }
 
+// "3 ports" appended to `out`: the port table writes one per row, so without a new string.
+void AppendCount(std::string& out, std::size_t n, const char* one, const char* many) {
+    out.append(std::to_string(n)).append(1, ' ').append(n == 1 ? one : many);
+}
+
 std::string Count(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    std::string said;
+    AppendCount(said, n, one, many);
+    return said;
 }
 
 int Errors(const std::vector<PinProblem>& problems) {
@@ -74,12 +80,9 @@ void PrintProblems(const std::vector<PinProblem>& problems) {
         }
         Port::AppendPrintable(text, problem.message);
         text += '\n';
-        if (text.size() >= kPrintBlock) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            text.clear();
-        }
+        PrintGathered(text);
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    PrintGathered(text, true);
     if (warnings > shownWarnings) {
         std::printf("... and %zu more warnings\n", warnings - shownWarnings);
     }
@@ -97,14 +100,13 @@ CheckOptions ReadingOf(const ParsedArgs& args) {
 // "2 errors, 1 warning", or "ok": written into the table's cell, once per port.
 void SaidOf(const PortVerdict& verdict, std::string& said) {
     said.clear();
-    auto add = [&said](int n, const char* one, const char* many) {
-        if (n > 0) {
-            said.append(said.empty() ? "" : ", ").append(std::to_string(n)).append(1, ' ');
-            said.append(n == 1 ? one : many);
-        }
-    };
-    add(verdict.errors, "error", "errors");
-    add(verdict.warnings, "warning", "warnings");
+    if (verdict.errors > 0) {
+        AppendCount(said, static_cast<std::size_t>(verdict.errors), "error", "errors");
+    }
+    if (verdict.warnings > 0) {
+        said.append(said.empty() ? "" : ", ");
+        AppendCount(said, static_cast<std::size_t>(verdict.warnings), "warning", "warnings");
+    }
     if (said.empty()) {
         said = "ok";
     }
@@ -115,10 +117,7 @@ void SaidOf(const PortVerdict& verdict, std::string& said) {
 // that name it. Made from the check's verdicts, a row at a time: a design of a million
 // bits gets no holder, map entry or row kept per bit. Returns how many are on a pin.
 std::size_t PrintPortTable(const Plan& plan, const std::vector<PortVerdict>& verdicts) {
-    std::unordered_map<std::string_view, int> bankOfPin;
-    for (const Pin& pin : plan.model->Db().pins) {
-        bankOfPin.emplace(pin.name, pin.bank);
-    }
+    const DeviceModel& model = *plan.model;
     const auto& ports = plan.design.ports;
     auto pinOf = [&](std::size_t i) {
         const PcfLine* line = verdicts[i].line;
@@ -126,15 +125,15 @@ std::size_t PrintPortTable(const Plan& plan, const std::vector<PortVerdict>& ver
     };
     auto row = [&](std::size_t i, std::vector<std::string>& cells) {
         const std::string_view pin = pinOf(i);
-        auto bank = bankOfPin.find(pin);
+        const DeviceHolder* held = model.FindPin(pin);
+        const int bank = held != nullptr ? model.PinOf(held).bank : -1;
         cells[0].clear();
         Port::AppendPrintable(cells[0], ports[i].name);
         cells[1] = PortDirectionName(ports[i].direction);
         cells[2] = ports[i].clock ? "yes" : "no";
         cells[3].clear();
         Port::AppendPrintable(cells[3], pin.empty() ? "-" : pin);
-        cells[4] =
-            bank == bankOfPin.end() || bank->second == -1 ? "-" : std::to_string(bank->second);
+        cells[4] = bank == -1 ? "-" : std::to_string(bank);
         SaidOf(verdicts[i], cells[5]);
     };
     PrintTable({"Port", "Direction", "Clock", "Pin", "Bank", "Problems"}, ports.size(), row);

@@ -104,17 +104,23 @@ void PrintTable(const std::vector<std::string>& columns, std::size_t count,
             }
         }
         text += '\n';
-        if (text.size() >= kPrintBlock) {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            text.clear();
-        }
+        PrintGathered(text);
     };
     add(columns);
     for (std::size_t i = 0; i < count; ++i) {
         row(i, cells);
         add(cells);
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    PrintGathered(text, true);
+}
+
+void PrintGathered(std::string& text, bool last) {
+    // Long output goes out in blocks of this many bytes, not a write per line.
+    constexpr std::size_t kPrintBlock = std::size_t{1} << 16;
+    if (last || text.size() >= kPrintBlock) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        text.clear();
+    }
 }
 
 std::vector<VnI::IPropertyHolder*>

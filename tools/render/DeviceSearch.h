@@ -67,9 +67,6 @@ void SelectAndHighlight(DeviceModel& model, ViewSelection& chosen,
 void SearchDevice(DeviceModel& model, ViewSelection& chosen, const SearchRequest& request,
                   const CommonI::RefCountPtr<VnI::IProperty>& wanted);
 
-/// Long output is gathered into blocks of this many bytes and written a block at a time.
-inline constexpr std::size_t kPrintBlock = std::size_t{1} << 16;
-
 /// Prints a table: the header row, then the rows, columns padded to their widest cell.
 void PrintTable(const std::vector<std::string>& columns,
                 const std::vector<std::vector<std::string>>& rows);
@@ -79,5 +76,9 @@ void PrintTable(const std::vector<std::string>& columns,
 /// a table of a million rows is never held whole; the text goes out in large blocks.
 void PrintTable(const std::vector<std::string>& columns, std::size_t count,
                 const std::function<void(std::size_t, std::vector<std::string>&)>& row);
+
+/// Writes the lines gathered in `text` to standard output and empties it once they make a
+/// block worth a write, or at once when `last`: long output goes out a block at a time.
+void PrintGathered(std::string& text, bool last = false);
 
 } // namespace VnTool
