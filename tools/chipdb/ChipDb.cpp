@@ -579,6 +579,18 @@ inline std::uint64_t ByteMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define VENLOMER_CHIPDB_AVX2 1
+// The bytes of the 64 in `low` and `high` equal to `wanted`, one bit each, from the first
+// byte up.
+[[gnu::target("avx2")]] inline std::uint64_t ByteMaskWide(__m256i low, __m256i high,
+                                                          __m256i wanted) {
+    // Spelt out, not a lambda: a lambda would not take this function's target.
+    const auto lowBits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+    const auto highBits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+    return std::uint64_t{lowBits} | std::uint64_t{highBits} << 32;
+}
+
 // The windows of FindHeader, 64 bytes in two halves where the processor has AVX2, which
 // takes a third less time over the bulk: from `i`, as far as windows fit; the place of
 // the first header that is no bulk header, or npos with `i` after the last window.
@@ -591,18 +603,8 @@ inline std::uint64_t ByteMask(__m128i a, __m128i b, __m128i c, __m128i d, __m128
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
         const __m256i high =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i + 32));
-        const std::uint64_t feeds =
-            std::uint64_t{
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feed)))} |
-            std::uint64_t{
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feed)))}
-                << 32;
-        const std::uint64_t dots =
-            std::uint64_t{
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, dot)))} |
-            std::uint64_t{
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, dot)))}
-                << 32;
+        const std::uint64_t feeds = ByteMaskWide(low, high, feed);
+        const std::uint64_t dots = ByteMaskWide(low, high, dot);
         for (std::uint64_t heads = dots & (feeds << 1 | lineStart); heads != 0;
              heads &= heads - 1) {
             const int into = std::countr_zero(heads);

@@ -467,8 +467,8 @@ protected:
     }
 
     // A read of at least a buffer's worth goes from the file straight into the caller's
-    // memory: a reader that takes a large file in blocks of a megabyte would otherwise pay
-    // for a second copy of every byte.
+    // memory: a reader that takes a large file in blocks as large as the buffer would
+    // otherwise pay for a second copy of every byte.
     std::streamsize xsgetn(char* out, std::streamsize count) override {
         std::streamsize done = 0;
         while (done < count) {
