@@ -190,6 +190,8 @@ const Target kTargets[] = {
      2e7, "<= 20 ms"},
     {Kind::Bound, "  bound: the program started and ended", "pins/start", nullptr, 2e7,
      "venlomer --help, to its exit"},
+    {Kind::Reference, "  (the same, nothing kept of the chip database)",
+     "pins/check_board_1000_unkept", nullptr, 0, "a package's first check"},
     {Kind::Goal, "pins check, 1000 ports, 2000-line board file", "pins/check_board_1000",
      "pins/nextpnr_board_1000", 0.05, "<= 0.05x nextpnr-ice40 to its verdict"},
     {Kind::Bound, "  bound: the program started and ended", "pins/start", "pins/nextpnr_board_1000",

@@ -13,6 +13,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
+#include "ChipDbCache.h"
 #include "DeviceOptions.h"
 #include "Harness.h"
 #include "LargeNgd.h"
@@ -166,7 +167,8 @@ void ReadLargestChipDb(benchmark::State& state) {
         const double start = ResetPeak();
         VnTool::ChipDb db;
         std::string error;
-        if (!VnTool::ReadChipDbFile(path, "ct256", db, error)) {
+        // The file itself, read whole each time: never the text kept of it.
+        if (!VnTool::ReadChipDbFile(path, "ct256", db, error, VnTool::ChipDbCache{})) {
             state.SkipWithError(error.c_str());
             return;
         }

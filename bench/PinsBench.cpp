@@ -9,6 +9,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
+#include "ChipDbCache.h"
 #include "DeviceOptions.h"
 #include "Harness.h"
 #include "Pcf.h"
@@ -260,6 +261,14 @@ void CheckBoard(benchmark::State& state) {
     TimeProgram(state, Pins("check", BoardInputs()), true);
 }
 
+// The same with nothing kept of the chip database: a user's first check of a package.
+void CheckBoardUnkept(benchmark::State& state) {
+    const std::string kept = VnTool::ChipDbCache::FromEnvironment().folder;
+    ::setenv("VENLOMER_CACHE_DIR", "", 1);
+    TimeProgram(state, Pins("check", BoardInputs()), true);
+    ::setenv("VENLOMER_CACHE_DIR", kept.c_str(), 1);
+}
+
 // nextpnr-ice40 on the same two files, to its verdict: it refuses the ports left
 // without a pin as the check does (at reading the constraint file, before packing).
 void NextpnrBoard(benchmark::State& state) {
@@ -406,6 +415,9 @@ void ReadSpaciousNetlist(benchmark::State& state) {
 } // namespace
 
 void RegisterPinsBenchmarks() {
+    // The tool keeps what it reads of the chip database between runs, in the user's cache
+    // folder; the benchmark's runs keep theirs beside their inputs, made afresh each time.
+    ::setenv("VENLOMER_CACHE_DIR", (InputFolder() / "kept").c_str(), 1);
     auto program = [](const char* name, void (*run)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, run)
             ->Unit(benchmark::kMillisecond)
@@ -417,6 +429,7 @@ void RegisterPinsBenchmarks() {
     }
     program("pins/check_1m", CheckBits)->Arg(1000000);
     program("pins/check_board_1000", CheckBoard);
+    program("pins/check_board_1000_unkept", CheckBoardUnkept);
     program("pins/start", StartTool);
     program("pins/nextpnr_board_1000", NextpnrBoard);
     program("pins/assign_auto_4m", AutoAssignHugePort);

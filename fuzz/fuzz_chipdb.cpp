@@ -3,9 +3,12 @@
 // A chip database is a file the user points the tool at; whatever it holds, the reader
 // must answer with a device or a reason, never crash, hang or read out of bounds, and
 // answer the same whether it passes over sections from header to header or line by line.
+// What is kept of it for the next read must read back to the same device, and the input
+// read as a kept text (pass marks and all) must still give a device that holds together.
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
+#include "ChipDbCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +32,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (VnTool::ReadChipDb(again, "fuzz", package, other, otherError, scan) != ok ||
                 otherError != error || (ok && !(other == db))) {
                 std::abort();
+            }
+        }
+        std::istringstream keeping(text);
+        VnTool::ChipDb kept;
+        VnTool::ChipDb fromKept;
+        std::string keptText;
+        std::string keptError;
+        if (VnTool::ReadChipDbKeeping(keeping, "fuzz", package, kept, keptError, keptText) != ok ||
+            keptError != error ||
+            (ok && (!(kept == db) ||
+                    !VnTool::ReadKeptChipDb(keptText, "fuzz", package, fromKept, keptError) ||
+                    !(fromKept == db)))) {
+            std::abort();
+        }
+        // A damaged kept text is refused or read as a device like any other.
+        VnTool::ChipDb asKept;
+        if (VnTool::ReadKeptChipDb(text, "fuzz", package, asKept, keptError)) {
+            for (const auto& pin : asKept.pins) {
+                if (pin.bank < 0 || pin.bank > 3 || pin.x < 0 || pin.x >= asKept.width) {
+                    std::abort();
+                }
             }
         }
         if (ok) {

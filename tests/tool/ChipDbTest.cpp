@@ -5,6 +5,7 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
+#include "ChipDbCache.h"
 #include "Suggest.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,21 @@ bool Read(const std::string& text, ChipDb& db, std::string& error, std::string_v
         EXPECT_EQ(VnTool::ReadChipDb(again, "test.txt", package, other, otherError, scan), ok);
         EXPECT_EQ(otherError, error);
         EXPECT_TRUE(!ok || other == db) << "two readings differ on a device read whole";
+    }
+    // The text kept for the next read of a file must read back to the same device.
+    std::istringstream keeping(text);
+    ChipDb fromFile;
+    std::string kept;
+    std::string keptError;
+    EXPECT_EQ(VnTool::ReadChipDbKeeping(keeping, "test.txt", package, fromFile, keptError, kept),
+              ok);
+    EXPECT_EQ(keptError, error);
+    if (ok) {
+        ChipDb fromKept;
+        EXPECT_TRUE(VnTool::ReadKeptChipDb(kept, "test.txt", package, fromKept, keptError))
+            << keptError << "\n"
+            << kept;
+        EXPECT_TRUE(fromFile == db && fromKept == db) << "the kept text reads another device";
     }
     return ok;
 }
@@ -265,6 +281,17 @@ TEST(ChipDbReader, InstalledDatabasesReadTheSameFromHeaderToHeaderAsLineByLine) 
                 EXPECT_FALSE(other.pins.empty());
                 EXPECT_TRUE(fast == other);
             }
+            // What is kept of the file reads back to the same device, and is a sliver of it.
+            std::ifstream in(path, std::ios::binary);
+            ChipDb keeping;
+            ChipDb fromKept;
+            std::string kept;
+            ASSERT_TRUE(VnTool::ReadChipDbKeeping(in, path, package, keeping, error, kept));
+            ASSERT_TRUE(VnTool::ReadKeptChipDb(kept, path, package, fromKept, error)) << error;
+            EXPECT_TRUE(keeping == fast && fromKept == fast);
+            if (*name != 0) {
+                EXPECT_LT(kept.size() * 20, std::filesystem::file_size(path));
+            }
         }
     }
 }
@@ -372,6 +399,9 @@ TEST(ChipDbReader, MalformedInputIsRefusedWithTheLine) {
          "test.txt:5:", "ends with 1 of the 12 tiles"},
         {".device a 2 2 0\n.net 1\n1 2 sp4\n.buffer 1 1 2", "test.txt:4:", "cut short"},
         {".device a 2 2 0\n.net 1\n1 2 sp4\n\r", "test.txt:4:", "cut short"},
+        // What stands for passed-over lines in a kept text is no section of a file.
+        {".device a 4 4 0\n.net 1\n.venlomer_passed 3\n",
+         "test.txt:3:", "unknown section .venlomer_passed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,5 +1,6 @@
 //===-- tools/chipdb/ChipDb.cpp - reads the tiles and package pins of a chip database ---===//
 #include "ChipDb.h"
+#include "ChipDbCache.h"
 #include "SourceLine.h"
 #include "Suggest.h"
 
@@ -73,6 +74,13 @@ constexpr std::string_view kSkippedSections[] = {
 
 enum class Section { None, Device, Tile, WantedPins, GlobalBufferPins, ExtraCell, Skipped };
 
+// In a kept text (ChipDbCache.h), the line that stands for that many lines of the file
+// the reader passed over. A chip database that holds such a line is refused, as any
+// unknown section is: the mark means something only in a kept text.
+constexpr std::string_view kPassMark = ".venlomer_passed ";
+// A file of at most Port::kMaxInputBytes has no more lines than that.
+constexpr std::size_t kMaxPassedLines = Port::kMaxInputBytes;
+
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t i = 0;
@@ -117,8 +125,8 @@ bool TileKindOfSection(std::string_view name, TileKind& kind) {
 
 class Reader {
 public:
-    Reader(std::string_view source, std::string_view package, ChipDb& db)
-        : m_source(source), m_wanted(package), m_db(db) {}
+    Reader(std::string_view source, std::string_view package, ChipDb& db, bool passMarks)
+        : m_source(source), m_wanted(package), m_db(db), m_passMarks(passMarks) {}
 
     bool Line(std::string_view line) {
         ++m_line;
@@ -127,6 +135,9 @@ public:
         }
         if (line.empty()) {
             return true;
+        }
+        if (m_passMarks && line.starts_with(kPassMark)) {
+            return PassMark(line.substr(kPassMark.size()));
         }
         if (line[0] == '.') {
             return Header(line);
@@ -291,6 +302,20 @@ private:
                         " (a damaged file?)");
         }
         m_section = Section::Skipped;
+        return true;
+    }
+
+    // A kept text's stand-in for lines of the file the reader passed over: only where the
+    // reading of the file was passing over lines too, so a damaged or made-up kept text
+    // cannot hide a line the reader would have looked at.
+    bool PassMark(std::string_view count) {
+        std::size_t lines = 0;
+        auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), lines);
+        if (ec != std::errc() || end != count.data() + count.size() || lines == 0 ||
+            lines > kMaxPassedLines || !Skipping()) {
+            return Fail("a damaged pass mark");
+        }
+        m_line += lines - 1;
         return true;
     }
 
@@ -470,6 +495,7 @@ private:
     std::string_view m_source;
     std::string_view m_wanted;
     ChipDb& m_db;
+    bool m_passMarks;
     std::string m_extraCell;
     int m_plls = 0;
     std::vector<std::pair<int, std::vector<std::string>>> m_lockedPlls;
@@ -716,9 +742,10 @@ std::size_t FindHeader(std::string_view text, bool afterLineEnd, [[maybe_unused]
 // next header are passed over with FindHeader unless `scan` says to cut them one by one.
 class Feeder {
 public:
-    Feeder(Reader& reader, ChipDbScan scan)
+    // `kept`, when given, gains the kept text of what is read (ChipDbCache.h).
+    Feeder(Reader& reader, ChipDbScan scan, std::string* kept = nullptr)
         : m_reader(reader), m_skipBodies(scan != ChipDbScan::EveryLine),
-          m_wide(scan == ChipDbScan::HeaderToHeader) {}
+          m_wide(scan == ChipDbScan::HeaderToHeader), m_kept(kept) {}
 
     // False once the reader has refused a line: nothing after it is read.
     bool Block(std::string_view rest) {
@@ -727,6 +754,7 @@ public:
                 std::size_t ends = 0;
                 const std::size_t at = FindHeader(rest, m_afterLineEnd, m_wide, ends);
                 m_reader.PassLines(ends);
+                m_passed += ends;
                 if (at == rest.size()) {
                     m_afterLineEnd = rest.back() == '\n';
                     return true;
@@ -741,10 +769,10 @@ public:
             }
             bool taken = true;
             if (m_carried.empty()) {
-                taken = m_reader.Line(rest.substr(0, feed));
+                taken = Hand(rest.substr(0, feed));
             } else {
                 m_carried.append(rest.substr(0, feed));
-                taken = m_reader.Line(m_carried);
+                taken = Hand(m_carried);
                 m_carried.clear();
             }
             rest.remove_prefix(feed + 1);
@@ -767,14 +795,38 @@ public:
             m_reader.PassLines(1);
             m_reader.CutShort();
         }
+        KeepPassed();
     }
 
 private:
+    // A line in a section the reader keeps nothing of is kept as one more line passed
+    // over: only headers and the lines the reader looks at are kept whole.
+    bool Hand(std::string_view line) {
+        if (m_kept != nullptr) {
+            if (m_reader.Skipping() && (line.empty() || line[0] != '.')) {
+                ++m_passed;
+            } else {
+                KeepPassed();
+                m_kept->append(line).push_back('\n');
+            }
+        }
+        return m_reader.Line(line);
+    }
+
+    void KeepPassed() {
+        if (m_kept != nullptr && m_passed > 0) {
+            m_kept->append(kPassMark).append(std::to_string(m_passed)).push_back('\n');
+        }
+        m_passed = 0;
+    }
+
     Reader& m_reader;
     bool m_skipBodies;
     bool m_wide;                // AVX2 where the processor has it
     std::string m_carried;      // a line begun in the block before, to be read whole
     bool m_afterLineEnd = true; // the last byte seen ends a line (or none was seen)
+    std::string* m_kept;        // null unless the kept text is wanted
+    std::size_t m_passed = 0;   // lines passed over since the last one kept
 };
 
 } // namespace
@@ -859,13 +911,16 @@ int IoBankOf(int x, int y, int width, int height) {
     return -1;
 }
 
-bool ReadChipDb(std::istream& in, std::string_view source, std::string_view package, ChipDb& db,
-                std::string& error, ChipDbScan scan) {
+namespace {
+
+// The reading of ReadChipDb, and of ReadChipDbKeeping when `kept` is given.
+bool ReadBlocks(std::istream& in, std::string_view source, std::string_view package, ChipDb& db,
+                std::string& error, ChipDbScan scan, std::string* kept) {
     db = ChipDb{};
-    Reader reader(source, package, db);
+    Reader reader(source, package, db, false);
     // Nearly all of the file's million lines are skipped, so a line read by line through
     // the stream costs more than the reader's work on it: the file is read in blocks.
-    Feeder feeder(reader, scan);
+    Feeder feeder(reader, scan, kept);
     std::vector<char> block(kChipDbBlockBytes);
     bool reading = true;
     while (reading) {
@@ -890,19 +945,32 @@ bool ReadChipDb(std::istream& in, std::string_view source, std::string_view pack
     return true;
 }
 
-bool ReadChipDbFile(const std::string& path, std::string_view package, ChipDb& db,
-                    std::string& error) {
-    Port::InputFile file;
-    if (!file.Open(path, error, Port::kMaxInputBytes, true)) {
+} // namespace
+
+bool ReadChipDb(std::istream& in, std::string_view source, std::string_view package, ChipDb& db,
+                std::string& error, ChipDbScan scan) {
+    return ReadBlocks(in, source, package, db, error, scan, nullptr);
+}
+
+bool ReadChipDbKeeping(std::istream& in, std::string_view source, std::string_view package,
+                       ChipDb& db, std::string& error, std::string& kept) {
+    kept.clear();
+    return ReadBlocks(in, source, package, db, error, ChipDbScan::HeaderToHeader, &kept);
+}
+
+bool ReadKeptChipDb(std::string_view kept, std::string_view source, std::string_view package,
+                    ChipDb& db, std::string& error) {
+    db = ChipDb{};
+    Reader reader(source, package, db, true);
+    Feeder feeder(reader, ChipDbScan::HeaderToHeader);
+    if (feeder.Block(kept)) {
+        feeder.End();
+    }
+    if (!reader.Finish(error)) {
         return false;
     }
-    const std::string source = path == "-" ? "standard input" : path;
-    if (!ReadChipDb(file.Stream(), source, package, db, error)) {
-        // A read cut short at the limit shows up as a truncated file; say which it was.
-        file.Failed(error);
-        return false;
-    }
-    return !file.Failed(error);
+    reader.MarkLockedPlls();
+    return true;
 }
 
 } // namespace VnTool

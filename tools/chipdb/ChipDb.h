@@ -131,7 +131,9 @@ bool ReadChipDb(std::istream& in, std::string_view source, std::string_view pack
                 std::string& error, ChipDbScan scan = ChipDbScan::HeaderToHeader);
 
 /// The same from a file ("-" for standard input); also fails when the file cannot be
-/// opened, is no regular file or is larger than Port::kMaxInputBytes.
+/// opened, is no regular file or is larger than Port::kMaxInputBytes. What it reads is kept
+/// in, and read again from, the cache folder of ChipDbCache::FromEnvironment() (see
+/// ChipDbCache.h), unless that names none.
 bool ReadChipDbFile(const std::string& path, std::string_view package, ChipDb& db,
                     std::string& error);
 

@@ -531,6 +531,22 @@ std::string LimitText(std::uint64_t limit) {
 
 } // namespace
 
+namespace {
+
+FileStamp StampOf(const struct stat& info) {
+    constexpr std::int64_t kNsPerSecond = 1000000000;
+    FileStamp stamp;
+    stamp.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNsPerSecond +
+                       static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    stamp.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * kNsPerSecond +
+                      static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+    return stamp;
+}
+
+} // namespace
+
 struct InputFile::State {
     std::string path;
     int fd = -1;
@@ -538,6 +554,7 @@ struct InputFile::State {
     std::uint64_t size = 0;
     std::uint64_t limit = 0;
     FileIdentity id;
+    FileStamp stamp;
     std::unique_ptr<FdBuffer> buffer;
     std::unique_ptr<std::istream> stream;
 
@@ -576,6 +593,9 @@ bool InputFile::Open(const std::string& path, std::string& error, std::uint64_t 
         return false;
     }
     s.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    if (!standardInput) {
+        s.stamp = StampOf(info);
+    }
     if (S_ISREG(info.st_mode)) {
         s.size = static_cast<std::uint64_t>(info.st_size);
         if (s.size > limit) {
@@ -631,6 +651,16 @@ FileIdentity InputFile::Identity() const {
 
 std::uint64_t InputFile::Size() const {
     return m_state ? m_state->size : 0;
+}
+
+FileStamp InputFile::Stamp() const {
+    return m_state ? m_state->stamp : FileStamp{};
+}
+
+bool InputFile::UnchangedSinceOpen() const {
+    struct stat info {};
+    return m_state && m_state->fd >= 0 && m_state->ownFd && ::fstat(m_state->fd, &info) == 0 &&
+           StampOf(info) == m_state->stamp;
 }
 
 bool ReadRegularFile(const std::string& path, std::string& out, std::string& error,

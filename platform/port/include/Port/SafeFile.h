@@ -58,6 +58,17 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+/// What tells whether a file's bytes may have changed: its identity, size and the times
+/// of its last write (mtime) and last change of any kind (ctime), in nanoseconds since
+/// the epoch. A write, a rename over it, even setting its mtime back, moves the ctime.
+struct FileStamp {
+    FileIdentity id;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
 class VN_PORT_API SafeWriter {
 public:
     enum class Mode {
@@ -129,6 +140,13 @@ public:
 
     /// The size seen when opened (0 for a pipe).
     std::uint64_t Size() const;
+
+    /// The stamp seen when opened; all zero for standard input.
+    FileStamp Stamp() const;
+
+    /// Whether the open file's stamp is still the one seen when opened (false for
+    /// standard input, which has none to compare).
+    bool UnchangedSinceOpen() const;
 
 private:
     struct State;
