@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +149,31 @@ TEST(ChipDbCache, ADamagedKeptTextIsPassedByAndWrittenAnew) {
     ChipDb db;
     EXPECT_EQ(f.Read(db), ChipDbFrom::File);
     EXPECT_TRUE(db == first);
+}
+
+// Whoever else may write the kept file could make it describe another device, checksum
+// and all: it is passed by, and the next one is the user's own.
+TEST(ChipDbCache, AKeptTextSomeoneElseMayWriteIsPassedByAndReplaced) {
+    Fixture f;
+    ChipDb db;
+    f.Read(db);
+    const mode_t umask = ::umask(022);
+    const auto othersMayWrite = [&] {
+        return (fs::status(f.Kept()).permissions() &
+                (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none;
+    };
+    fs::permissions(f.Kept(), fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(f.Read(db), ChipDbFrom::File);
+    EXPECT_FALSE(othersMayWrite());
+    EXPECT_EQ(f.Read(db), ChipDbFrom::KeptText);
+    // Only the superuser can give a file away; for everyone else the mode case is the test.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(f.Kept().c_str(), 12345, static_cast<gid_t>(-1)), 0);
+        EXPECT_EQ(f.Read(db), ChipDbFrom::File);
+        EXPECT_EQ(f.Read(db), ChipDbFrom::KeptText);
+        EXPECT_TRUE(db == Direct(f.source));
+    }
+    ::umask(umask);
 }
 
 TEST(ChipDbCache, NothingIsKeptOfAFreshFileAFailedReadOrWithoutAFolder) {

@@ -105,9 +105,42 @@ std::string KeptName(const std::string& folder, std::string_view key, std::strin
     return (std::filesystem::path(folder) / ("chipdb-" + Hex(hash) + ".kept")).string();
 }
 
+enum class Kept { Taken, None, NotPrivate };
+
+// Reads the device from the kept text at `keptPath` when it is the user's own and was kept
+// from this file as it is now.
+Kept TakeKept(const std::string& keptPath, std::string_view key, std::string_view source,
+              std::string_view package, const Port::FileStamp& stamp, ChipDb& db) {
+    Port::InputFile file;
+    std::string ignored;
+    if (!file.Open(keptPath, ignored, kMaxKeptBytes)) {
+        return Kept::None;
+    }
+    // Anyone who may write the file could make it describe another device, checksum and all.
+    if (!file.PrivateToUser()) {
+        return Kept::NotPrivate;
+    }
+    std::string kept(static_cast<std::size_t>(file.Size()), '\0');
+    file.Stream().read(kept.data(), static_cast<std::streamsize>(kept.size()));
+    kept.resize(static_cast<std::size_t>(file.Stream().gcount()));
+    if (file.Stream().peek() != std::char_traits<char>::eof() || file.Failed(ignored)) {
+        return Kept::None;
+    }
+    const std::string_view body = KeptBody(kept, key, package, stamp);
+    return !body.empty() && ReadKeptChipDb(body, source, package, db, ignored) ? Kept::Taken
+                                                                               : Kept::None;
+}
+
+// `replace`: the file there is not the user's own; a new one is made in its place rather
+// than written over it, which would keep its owner and mode.
 void Keep(const ChipDbCache& cache, const std::string& source, const std::string& key,
-          std::string_view package, const Port::FileStamp& stamp, const std::string& body) {
+          std::string_view package, const Port::FileStamp& stamp, const std::string& body,
+          bool replace) {
     std::error_code ec;
+    const std::string keptPath = KeptName(cache.folder, key, package);
+    if (replace) {
+        std::filesystem::remove(keptPath, ec);
+    }
     if (std::filesystem::create_directories(cache.folder, ec) && !ec) {
         // What the user reads is nobody else's business, as for every cache folder.
         std::filesystem::permissions(cache.folder, std::filesystem::perms::owner_all,
@@ -125,7 +158,7 @@ void Keep(const ChipDbCache& cache, const std::string& source, const std::string
     text.append(body);
     // A cache that cannot be written is only a slower next read: never the read's error.
     std::string ignored;
-    Port::WriteFileSafely(KeptName(cache.folder, key, package), text, ignored, {source});
+    Port::WriteFileSafely(keptPath, text, ignored, {source});
 }
 
 std::int64_t NowNs() {
@@ -167,16 +200,18 @@ bool ReadChipDbFile(const std::string& path, std::string_view package, ChipDb& d
     }
     const std::string source = path == "-" ? "standard input" : path;
     const std::string key = cache.folder.empty() || path == "-" ? std::string() : KeyPath(path);
+    bool replaceKept = false;
     if (!key.empty()) {
-        std::string kept;
-        std::string ignored;
-        if (Port::ReadRegularFile(KeptName(cache.folder, key, package), kept, ignored,
-                                  kMaxKeptBytes)) {
-            const std::string_view body = KeptBody(kept, key, package, file.Stamp());
-            if (!body.empty() && ReadKeptChipDb(body, source, package, db, ignored)) {
-                took = ChipDbFrom::KeptText;
-                return true;
-            }
+        switch (TakeKept(KeptName(cache.folder, key, package), key, source, package, file.Stamp(),
+                         db)) {
+        case Kept::Taken:
+            took = ChipDbFrom::KeptText;
+            return true;
+        case Kept::NotPrivate:
+            replaceKept = true;
+            break;
+        case Kept::None:
+            break;
         }
     }
     std::string body;
@@ -190,7 +225,7 @@ bool ReadChipDbFile(const std::string& path, std::string_view package, ChipDb& d
     }
     if (!key.empty() && file.Stamp().changedNs <= began - cache.settled.count() &&
         file.UnchangedSinceOpen()) {
-        Keep(cache, path, key, package, file.Stamp(), body);
+        Keep(cache, path, key, package, file.Stamp(), body, replaceKept);
     }
     return true;
 }

@@ -16,9 +16,9 @@
 //
 // The folder is $VENLOMER_CACHE_DIR, else $XDG_CACHE_HOME/venlomer, else
 // $HOME/.cache/venlomer; VENLOMER_CACHE_DIR set but empty keeps nothing. A kept text that is
-// damaged, stale, unreadable or refused by the reader is passed by: the file is read whole
-// and its text kept anew. The cache never makes a read fail, nor a read succeed that the
-// file itself would not.
+// damaged, stale, unreadable, refused by the reader, or not the user's own (another owner,
+// or writable by others) is passed by: the file is read whole and its text kept anew. The
+// cache never makes a read fail, nor a read succeed that the file itself would not.
 //
 // Kept only when sure: not a file whose stamp changed while it was read, nor one changed
 // less than `settled` before the read began (a second change in the same tick of a coarse

@@ -555,6 +555,7 @@ struct InputFile::State {
     std::uint64_t limit = 0;
     FileIdentity id;
     FileStamp stamp;
+    bool privateToUser = false;
     std::unique_ptr<FdBuffer> buffer;
     std::unique_ptr<std::istream> stream;
 
@@ -595,6 +596,7 @@ bool InputFile::Open(const std::string& path, std::string& error, std::uint64_t 
     s.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     if (!standardInput) {
         s.stamp = StampOf(info);
+        s.privateToUser = info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     }
     if (S_ISREG(info.st_mode)) {
         s.size = static_cast<std::uint64_t>(info.st_size);
@@ -655,6 +657,10 @@ std::uint64_t InputFile::Size() const {
 
 FileStamp InputFile::Stamp() const {
     return m_state ? m_state->stamp : FileStamp{};
+}
+
+bool InputFile::PrivateToUser() const {
+    return m_state && m_state->privateToUser;
 }
 
 bool InputFile::UnchangedSinceOpen() const {

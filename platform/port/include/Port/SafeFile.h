@@ -148,6 +148,10 @@ public:
     /// standard input, which has none to compare).
     bool UnchangedSinceOpen() const;
 
+    /// Whether the file, as opened, belongs to the effective user and nobody else may
+    /// write it: what a program may trust of a file it wrote for itself.
+    bool PrivateToUser() const;
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
