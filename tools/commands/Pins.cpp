@@ -579,7 +579,9 @@ const char kDeviceDetails[] =
     "bundled demo device. --device takes nextpnr-ice40's part names (hx1k, hx8k, lp384,\n"
     "lp1k, lp4k, lp8k, hx4k, up5k, up3k, u4k, u1k, u2k) with nextpnr's default package,\n"
     "or a chip database's name: --device 1k means chipdb-1k.txt there (package tq144\n"
-    "unless --package says otherwise).\n"
+    "unless --package says otherwise). What is read of a chip database is kept in\n"
+    "$XDG_CACHE_HOME/venlomer (VENLOMER_CACHE_DIR names another folder; empty keeps\n"
+    "nothing) and taken from there while the file is unchanged.\n"
     "Lines for ports the design lacks are kept with a warning (none with -nowarn or\n"
     "--warn-no-port) and hold no pin; a design port without a pin is an error.\n"
     "Exit status: 0 success, 1 refused or problems found, 2 bad usage.\n";
