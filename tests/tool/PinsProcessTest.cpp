@@ -483,10 +483,10 @@ TEST_F(PinsProcess, TheCheckAndThePictureTakeTimeInProportionToThePortBits) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     // Eight times the bits may take at most eight times as long, with half a second for a
-    // busy machine: the start and the chip database are paid once in both, so a linear
-    // pass stays well below it; a look-up per problem through a list of the ports grew
+    // busy machine: the start and the device are paid once in both, so a linear pass
+    // stays well below it; a look-up per problem through a list of the ports grew
     // with the square and took minutes here.
-    timed(1000); // the chip database's pages are warm for both runs
+    timed(1000); // what is read of the chip database is kept, and warm, for both runs
     double small = timed(2500);
     double large = timed(20000);
     EXPECT_LT(large, 8 * small + 0.5) << small << " s for 2500 bits, " << large << " s for 20000";
