@@ -1,5 +1,4 @@
-//===-- tests/tool/ChipDbCacheTest.cpp - the kept text of a chip database, taken only when true
-//-===//
+//===-- tests/tool/ChipDbCacheTest.cpp - a kept text, taken only while true ---===//
 //
 // A kept text stands in for a 38 MB file on every later read: each case here is a way it
 // could stand in for a file it no longer matches, or stop a read that should succeed.

@@ -1,10 +1,10 @@
-//===-- tools/chipdb/ChipDbCache.cpp - what a read used of a chip database, kept for the next
-//---===//
+//===-- tools/chipdb/ChipDbCache.cpp - a chip database read, kept for the next ---===//
 #include "ChipDbCache.h"
 
 #include "Port/SafeFile.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-//===-- tools/chipdb/ChipDbCache.h - what a read used of a chip database, kept for the next ---===//
+//===-- tools/chipdb/ChipDbCache.h - a chip database read, kept for the next ---===//
 //
 // \file
 // Every command reads a chip database, and nearly all of the 8k file's 38 MB is routing the
