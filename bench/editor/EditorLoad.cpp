@@ -17,6 +17,7 @@
 //   venlomer_bench_editor --chipdb chipdb-8k.txt --package ct256 [--clients 50] [--seconds 10]
 //
 //===------------------------------------------------------------------------------===//
+#include "ChipDb.h"
 #include "Editor.h"
 #include "Machine.h"
 #include "PeakMemory.h"
@@ -264,6 +265,15 @@ int main(int argc, char** argv) {
     const std::string loadBefore = VnBench::LoadAverage();
     fs::path dir = fs::temp_directory_path() / ("venlomer-editor-load-" + std::to_string(getpid()));
     fs::create_directories(dir);
+    // What the editor reads of the chip database is kept beside the inputs, not in the
+    // user's cache folder, and kept before the first opening is timed, as after any
+    // earlier command: the pins benchmark measures a package's first read on its own row.
+    ::setenv("VENLOMER_CACHE_DIR", (dir / "kept").c_str(), 1);
+    {
+        VnTool::ChipDb db;
+        std::string ignored;
+        VnTool::ReadChipDbFile(chipDb, package, db, ignored);
+    }
     std::ofstream(dir / "top.json") << Design();
     VnTool::EditorFiles files{
         (dir / "top.json").string(), (dir / "top.pcf").string(), {chipDb, package, ""}};
