@@ -214,6 +214,7 @@ public:
                 return false;
             }
         }
+        MarkLockedPlls();
         return true;
     }
 
@@ -500,7 +501,6 @@ private:
     int m_plls = 0;
     std::vector<std::pair<int, std::vector<std::string>>> m_lockedPlls;
 
-public:
     // A PLL listed as locked in the package read is not bonded out there.
     void MarkLockedPlls() {
         for (const auto& [block, packages] : m_lockedPlls) {
@@ -514,7 +514,6 @@ public:
         }
     }
 
-private:
     std::size_t m_line = 0;
     Section m_section = Section::None;
     bool m_seenDevice = false;
@@ -938,11 +937,7 @@ bool ReadBlocks(std::istream& in, std::string_view source, std::string_view pack
         error = std::string(source) + ": read error";
         return false;
     }
-    if (!reader.Finish(error)) {
-        return false;
-    }
-    reader.MarkLockedPlls();
-    return true;
+    return reader.Finish(error);
 }
 
 } // namespace
@@ -966,11 +961,7 @@ bool ReadKeptChipDb(std::string_view kept, std::string_view source, std::string_
     if (feeder.Block(kept)) {
         feeder.End();
     }
-    if (!reader.Finish(error)) {
-        return false;
-    }
-    reader.MarkLockedPlls();
-    return true;
+    return reader.Finish(error);
 }
 
 } // namespace VnTool
