@@ -34,6 +34,10 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::string Hex(std::uint32_t value) {
     char text[kHexDigits + 1];
     std::snprintf(text, sizeof text, "%08x", value);
@@ -197,8 +201,7 @@ struct SafeWriter::State {
             return Fail(error, Reason(errno));
         }
         // The name may have been swapped for something else since it was looked at.
-        if (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev ||
-            opened.st_ino != info.st_ino) {
+        if (::fstat(fd, &opened) != 0 || !(IdentityOf(opened) == IdentityOf(info))) {
             return Fail(error, "it changed while being opened");
         }
         direct = true;
@@ -291,13 +294,11 @@ std::string SameAsAnInput(const struct stat& info, const std::vector<std::string
                           const std::vector<FileIdentity>& inputIds) {
     for (const std::string& input : inputs) {
         struct stat in {};
-        if (::stat(input.c_str(), &in) == 0 && in.st_dev == info.st_dev &&
-            in.st_ino == info.st_ino) {
+        if (::stat(input.c_str(), &in) == 0 && IdentityOf(in) == IdentityOf(info)) {
             return "it is the same file as the input " + input;
         }
     }
-    const FileIdentity id{static_cast<std::uint64_t>(info.st_dev),
-                          static_cast<std::uint64_t>(info.st_ino)};
+    const FileIdentity id = IdentityOf(info);
     for (const FileIdentity& input : inputIds) {
         if (input == id) {
             return "it is the same file as an input";
@@ -536,7 +537,7 @@ namespace {
 FileStamp StampOf(const struct stat& info) {
     constexpr std::int64_t kNsPerSecond = 1000000000;
     FileStamp stamp;
-    stamp.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    stamp.id = IdentityOf(info);
     stamp.size = static_cast<std::uint64_t>(info.st_size);
     stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNsPerSecond +
                        static_cast<std::int64_t>(info.st_mtim.tv_nsec);
@@ -593,7 +594,7 @@ bool InputFile::Open(const std::string& path, std::string& error, std::uint64_t 
         error = s.path + ": cannot open: " + Reason(errno);
         return false;
     }
-    s.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    s.id = IdentityOf(info);
     if (!standardInput) {
         s.stamp = StampOf(info);
         s.privateToUser = info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
@@ -669,13 +670,8 @@ bool InputFile::UnchangedSinceOpen() const {
            StampOf(info) == m_state->stamp;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& out, std::string& error,
-                     std::uint64_t limit) {
+bool ReadRest(InputFile& file, std::string& out, std::string& error) {
     out.clear();
-    InputFile file;
-    if (!file.Open(path, error, limit)) {
-        return false;
-    }
     out.reserve(static_cast<std::size_t>(file.Size()));
     std::istream& in = file.Stream();
     char chunk[1 << 16];
@@ -687,6 +683,13 @@ bool ReadRegularFile(const std::string& path, std::string& out, std::string& err
         return false;
     }
     return true;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& out, std::string& error,
+                     std::uint64_t limit) {
+    out.clear();
+    InputFile file;
+    return file.Open(path, error, limit) && ReadRest(file, out, error);
 }
 
 std::string Printable(std::string_view text) {

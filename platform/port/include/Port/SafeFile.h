@@ -157,6 +157,10 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+/// Reads what is left of an open file into `out`; false with the reason when the read
+/// stopped at an error or the file's limit.
+VN_PORT_API bool ReadRest(InputFile& file, std::string& out, std::string& error);
+
 /// Reads a whole regular file into `out` under the guards of InputFile.
 VN_PORT_API bool ReadRegularFile(const std::string& path, std::string& out, std::string& error,
                                  std::uint64_t limit = kMaxInputBytes);
