@@ -94,7 +94,11 @@ std::string_view KeptBody(std::string_view file, std::string_view source, std::s
 
 // The name the file is kept under: the same file under another spelling finds the same
 // kept text, and the stamp tells whether it is still the file the text was kept from.
-std::string KeyPath(const std::string& path) {
+// Empty when nothing is kept: no folder, standard input, a path that does not resolve.
+std::string KeyOf(const ChipDbCache& cache, const std::string& path) {
+    if (cache.folder.empty() || path == "-") {
+        return {};
+    }
     std::error_code ec;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
     return ec ? std::string() : canonical.string();
@@ -120,10 +124,8 @@ Kept TakeKept(const std::string& keptPath, std::string_view key, std::string_vie
     if (!file.PrivateToUser()) {
         return Kept::NotPrivate;
     }
-    std::string kept(static_cast<std::size_t>(file.Size()), '\0');
-    file.Stream().read(kept.data(), static_cast<std::streamsize>(kept.size()));
-    kept.resize(static_cast<std::size_t>(file.Stream().gcount()));
-    if (file.Stream().peek() != std::char_traits<char>::eof() || file.Failed(ignored)) {
+    std::string kept;
+    if (!Port::ReadRest(file, kept, ignored)) {
         return Kept::None;
     }
     const std::string_view body = KeptBody(kept, key, package, stamp);
@@ -133,11 +135,10 @@ Kept TakeKept(const std::string& keptPath, std::string_view key, std::string_vie
 
 // `replace`: the file there is not the user's own; a new one is made in its place rather
 // than written over it, which would keep its owner and mode.
-void Keep(const ChipDbCache& cache, const std::string& source, const std::string& key,
-          std::string_view package, const Port::FileStamp& stamp, const std::string& body,
-          bool replace) {
+void Keep(const ChipDbCache& cache, const std::string& keptPath, const std::string& source,
+          const std::string& key, std::string_view package, const Port::FileStamp& stamp,
+          const std::string& body, bool replace) {
     std::error_code ec;
-    const std::string keptPath = KeptName(cache.folder, key, package);
     if (replace) {
         std::filesystem::remove(keptPath, ec);
     }
@@ -184,7 +185,7 @@ ChipDbCache ChipDbCache::FromEnvironment() {
 
 std::string KeptTextPath(const ChipDbCache& cache, const std::string& path,
                          std::string_view package) {
-    const std::string key = cache.folder.empty() || path == "-" ? std::string() : KeyPath(path);
+    const std::string key = KeyOf(cache, path);
     return key.empty() ? std::string() : KeptName(cache.folder, key, package);
 }
 
@@ -199,11 +200,11 @@ bool ReadChipDbFile(const std::string& path, std::string_view package, ChipDb& d
         return false;
     }
     const std::string source = path == "-" ? "standard input" : path;
-    const std::string key = cache.folder.empty() || path == "-" ? std::string() : KeyPath(path);
+    const std::string key = KeyOf(cache, path);
+    const std::string keptPath = key.empty() ? std::string() : KeptName(cache.folder, key, package);
     bool replaceKept = false;
     if (!key.empty()) {
-        switch (TakeKept(KeptName(cache.folder, key, package), key, source, package, file.Stamp(),
-                         db)) {
+        switch (TakeKept(keptPath, key, source, package, file.Stamp(), db)) {
         case Kept::Taken:
             took = ChipDbFrom::KeptText;
             return true;
@@ -225,7 +226,7 @@ bool ReadChipDbFile(const std::string& path, std::string_view package, ChipDb& d
     }
     if (!key.empty() && file.Stamp().changedNs <= began - cache.settled.count() &&
         file.UnchangedSinceOpen()) {
-        Keep(cache, path, key, package, file.Stamp(), body, replaceKept);
+        Keep(cache, keptPath, path, key, package, file.Stamp(), body, replaceKept);
     }
     return true;
 }
