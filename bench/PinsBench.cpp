@@ -9,7 +9,6 @@
 //
 //===------------------------------------------------------------------------------===//
 #include "ChipDb.h"
-#include "ChipDbCache.h"
 #include "DeviceOptions.h"
 #include "Harness.h"
 #include "Pcf.h"
@@ -261,12 +260,17 @@ void CheckBoard(benchmark::State& state) {
     TimeProgram(state, Pins("check", BoardInputs()), true);
 }
 
+// The tool keeps what it reads of the chip database between runs, in the user's cache
+// folder; the benchmark's runs keep theirs beside their inputs, made afresh each time.
+void KeepBesideInputs() {
+    ::setenv("VENLOMER_CACHE_DIR", (InputFolder() / "kept").c_str(), 1);
+}
+
 // The same with nothing kept of the chip database: a user's first check of a package.
 void CheckBoardUnkept(benchmark::State& state) {
-    const std::string kept = VnTool::ChipDbCache::FromEnvironment().folder;
     ::setenv("VENLOMER_CACHE_DIR", "", 1);
     TimeProgram(state, Pins("check", BoardInputs()), true);
-    ::setenv("VENLOMER_CACHE_DIR", kept.c_str(), 1);
+    KeepBesideInputs();
 }
 
 // nextpnr-ice40 on the same two files, to its verdict: it refuses the ports left
@@ -415,9 +419,7 @@ void ReadSpaciousNetlist(benchmark::State& state) {
 } // namespace
 
 void RegisterPinsBenchmarks() {
-    // The tool keeps what it reads of the chip database between runs, in the user's cache
-    // folder; the benchmark's runs keep theirs beside their inputs, made afresh each time.
-    ::setenv("VENLOMER_CACHE_DIR", (InputFolder() / "kept").c_str(), 1);
+    KeepBesideInputs();
     auto program = [](const char* name, void (*run)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, run)
             ->Unit(benchmark::kMillisecond)
