@@ -82,6 +82,17 @@ inline void Passes(benchmark::internal::Benchmark* benchmark,
     }
 }
 
+/// A program timed from start to exit that takes well under a second: five starts to each
+/// run, the fastest counting, as for PerCall. One start is one sample of a machine whose
+/// neighbours' bursts add ten milliseconds or more to a run of ten; the programs that take
+/// seconds stay at one start per run, which those bursts barely move.
+inline void ShortProgram(benchmark::internal::Benchmark* benchmark) {
+    constexpr int kStartsPerRun = 5;
+    if (!GetSizes().tiny) {
+        benchmark->Repetitions(kStartsPerRun * kRuns);
+    }
+}
+
 /// Reports ns per item through the items-per-second counter.
 inline void SetItems(benchmark::State& state, std::size_t perIteration) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *

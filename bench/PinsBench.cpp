@@ -427,13 +427,14 @@ void RegisterPinsBenchmarks() {
             ->Iterations(1);
     };
     for (long bits : {10000L, 20000L, 40000L}) {
-        program(("pins/check_" + std::to_string(bits / 1000) + "k").c_str(), CheckBits)->Arg(bits);
+        ShortProgram(program(("pins/check_" + std::to_string(bits / 1000) + "k").c_str(), CheckBits)
+                         ->Arg(bits));
     }
     program("pins/check_1m", CheckBits)->Arg(1000000);
-    program("pins/check_board_1000", CheckBoard);
-    program("pins/check_board_1000_unkept", CheckBoardUnkept);
-    program("pins/start", StartTool);
-    program("pins/nextpnr_board_1000", NextpnrBoard);
+    ShortProgram(program("pins/check_board_1000", CheckBoard));
+    ShortProgram(program("pins/check_board_1000_unkept", CheckBoardUnkept));
+    ShortProgram(program("pins/start", StartTool));
+    ShortProgram(program("pins/nextpnr_board_1000", NextpnrBoard));
     program("pins/assign_auto_4m", AutoAssignHugePort);
     auto once = [](const char* name, void (*run)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(name, run)
